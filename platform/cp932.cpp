@@ -1,0 +1,167 @@
+#include "platform/cp932.h"
+
+#include <cerrno>
+#include <charconv>
+#include <iconv.h>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+size_t CharLen(std::string_view s, size_t pos) {
+    if (pos >= s.size()) return 1;
+    if (IsLeadByte(s[pos]) && pos + 1 < s.size()) return 2;
+    return 1;
+}
+
+size_t SafeCut(std::string_view s, size_t maxBytes) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t next = NextChar(s, pos);
+        if (next > maxBytes) break;
+        pos = next;
+    }
+    return pos;
+}
+
+size_t FindChar(std::string_view s, char c, size_t from) {
+    for (size_t pos = 0; pos < s.size(); pos = NextChar(s, pos)) {
+        if (pos >= from && s[pos] == c && CharLen(s, pos) == 1) return pos;
+    }
+    return std::string_view::npos;
+}
+
+size_t FindLastChar(std::string_view s, char c) {
+    size_t found = std::string_view::npos;
+    for (size_t pos = 0; pos < s.size(); pos = NextChar(s, pos)) {
+        if (s[pos] == c && CharLen(s, pos) == 1) found = pos;
+    }
+    return found;
+}
+
+size_t FindText(std::string_view s, std::string_view needle, size_t from) {
+    if (needle.empty()) return from <= s.size() ? from : std::string_view::npos;
+    for (size_t pos = 0; pos < s.size(); pos = NextChar(s, pos)) {
+        if (pos >= from && s.compare(pos, needle.size(), needle) == 0) return pos;
+    }
+    return std::string_view::npos;
+}
+
+namespace {
+
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+
+std::string Convert(std::string_view in, const char* to, const char* from, std::string_view bad) {
+    // iconv descriptors are not thread-safe; conversions are rare and short, so open one per call.
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::unique_ptr<void, IconvCloser> guard(cd);
+    std::string out;
+    out.reserve(in.size() * 2);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[1024];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, dst - buf);
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // Invalid or incomplete sequence: replace one byte and go on.
+            out.append(bad);
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::string_view cp932) {
+    if (IsAscii(cp932) && cp932.find('\\') == std::string_view::npos && cp932.find('~') == std::string_view::npos)
+        return std::string(cp932);
+    return Convert(cp932, "UTF-8", "CP932", "\xEF\xBF\xBD");
+}
+
+std::string FromUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    return Convert(utf8, "CP932", "UTF-8", "?");
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (size_t pos = 0; pos < out.size(); pos = NextChar(out, pos)) {
+        if (out[pos] >= 'a' && out[pos] <= 'z') out[pos] = static_cast<char>(out[pos] - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (size_t pos = 0; pos < out.size(); pos = NextChar(out, pos)) {
+        if (out[pos] >= 'A' && out[pos] <= 'Z') out[pos] = static_cast<char>(out[pos] - 'A' + 'a');
+    }
+    return out;
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+    const std::string ua = UpperAscii(a);
+    const std::string ub = UpperAscii(b);
+    const int c = ua.compare(ub);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::string TrimLeft(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+    return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 0x20) --n;
+    return std::string(s.substr(0, n));
+}
+
+bool TryStrToInt(std::string_view s, int32_t& out) {
+    if (s.empty()) return false;
+    size_t start = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        start = 1;
+    }
+    if (start >= s.size()) return false;
+    int64_t value = 0;
+    for (size_t i = start; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        value = value * 10 + (s[i] - '0');
+        if (value > 2147483648LL) return false;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+int32_t StrToIntDef(std::string_view s, int32_t def) {
+    int32_t v;
+    return TryStrToInt(s, v) ? v : def;
+}
+
+std::string IntToStr(int64_t v) { return std::to_string(v); }
+
+}  // namespace plat

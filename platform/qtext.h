@@ -1,0 +1,17 @@
+// Code-page-932 text at Qt's edge.
+#ifndef PLATFORM_QTEXT_H
+#define PLATFORM_QTEXT_H
+
+#include <QString>
+#include <string>
+
+#include "platform/cp932.h"
+
+namespace plat {
+
+inline QString ToQ(const std::string& cp932) { return QString::fromStdString(ToUtf8(cp932)); }
+inline std::string FromQ(const QString& text) { return FromUtf8(text.toStdString()); }
+
+}  // namespace plat
+
+#endif

@@ -1,0 +1,152 @@
+#include "platform/streams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/cp932.h"
+#include "platform/files.h"
+
+namespace plat {
+
+int64_t TStream::Size() {
+    const int64_t pos = Seek(0, SeekOrigin::Current);
+    const int64_t end = Seek(0, SeekOrigin::End);
+    Seek(pos, SeekOrigin::Beginning);
+    return end;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.Size();
+    }
+    const int64_t total = count;
+    char buf[65536];
+    while (count > 0) {
+        const int64_t n = std::min<int64_t>(count, sizeof buf);
+        source.ReadBuffer(buf, n);
+        WriteBuffer(buf, n);
+        count -= n;
+    }
+    return total;
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ >= static_cast<int64_t>(data_.size())) return 0;
+    const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(data_.size()) - pos_);
+    std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const int64_t end = pos_ + count;
+    if (end > static_cast<int64_t>(data_.size())) data_.resize(static_cast<size_t>(end));
+    std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+    pos_ = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+    int64_t base = 0;
+    if (origin == SeekOrigin::Current) base = pos_;
+    if (origin == SeekOrigin::End) base = static_cast<int64_t>(data_.size());
+    pos_ = std::max<int64_t>(0, base + offset);
+    return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    data_.resize(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
+    if (pos_ > static_cast<int64_t>(data_.size())) pos_ = static_cast<int64_t>(data_.size());
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    pos_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& path) {
+    TFileStream file(path, FileMode::OpenRead);
+    LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToFile(const std::string& path) {
+    TFileStream file(path, FileMode::Create);
+    SaveToStream(file);
+    file.Close();
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+    source.SetPosition(0);
+    const int64_t size = source.Size();
+    SetSize(size);
+    pos_ = 0;
+    source.ReadBuffer(data_.data(), size);
+}
+
+void TMemoryStream::SaveToStream(TStream& target) {
+    target.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
+}
+
+TFileStream::TFileStream(const std::string& path, FileMode mode) {
+    const std::string native = NativePath(path);
+    const char* how = "rb";
+    switch (mode) {
+        case FileMode::OpenRead: how = "rb"; break;
+        case FileMode::OpenWrite: how = "r+b"; break;
+        case FileMode::OpenReadWrite: how = "r+b"; break;
+        case FileMode::Create: how = "w+b"; break;
+    }
+    file_ = std::fopen(native.c_str(), how);
+    if (!file_) {
+        if (mode == FileMode::Create) throw EFCreateError("Cannot create file \"" + path + "\"");
+        throw EFOpenError("Cannot open file \"" + path + "\"");
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (file_) std::fclose(file_);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (!file_ || count <= 0) return 0;
+    return static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (!file_ || count <= 0) return 0;
+    return static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
+}
+
+int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
+    if (!file_) return -1;
+    const int whence = origin == SeekOrigin::Beginning ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    if (fseeko(file_, offset, whence) != 0) return -1;
+    return ftello(file_);
+}
+
+void TFileStream::SetSize(int64_t size) {
+    if (!file_) return;
+    std::fflush(file_);
+    if (ftruncate(fileno(file_), size) != 0) throw EWriteError("Stream write error");
+}
+
+void TFileStream::Close() {
+    if (!file_) return;
+    const bool flushed = std::fflush(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!flushed || !closed) throw EWriteError("Stream write error");
+}
+
+}  // namespace plat

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/strings.h"
+#include "testutil.h"
+
+using namespace plat;
+using testutil::sj;
+
+TEST(Cp932, StepsOverDoubleByteCharacters) {
+    const std::string so = sj("ソ");  // 83 5C: its second byte is "\"
+    ASSERT_EQ(so, "\x83\x5C");
+    EXPECT_EQ(FindChar(so + "\\", '\\'), 2u);
+    EXPECT_EQ(FindLastChar(so, '\\'), std::string::npos);
+    EXPECT_EQ(SafeCut(so + so, 3), 2u);
+    EXPECT_EQ(ExtractFileName(sj("a\\ソ.png")), sj("ソ.png"));
+    EXPECT_EQ(ExtractFilePath(so + "x"), "");
+}
+
+TEST(Cp932, RoundTripsThroughUtf8AndKeepsBackslash) {
+    EXPECT_EQ(ToUtf8(sj("テスト")), "テスト");
+    EXPECT_EQ(ToUtf8("a\\b"), "a\\b");
+    EXPECT_EQ(FromUtf8("～"), "\x81\x60");  // CP932, not Shift_JIS
+}
+
+TEST(Cp932, CaseFoldingLeavesTrailBytes) {
+    const std::string a = "\x83\x41";  // ア
+    const std::string small_tu = "\x83\x61";  // ッ
+    EXPECT_FALSE(SameText(a, small_tu));
+    EXPECT_TRUE(SameText("AbC", "aBc"));
+    EXPECT_EQ(UpperAscii("\x83\x61" "a"), "\x83\x61" "A");
+}
+
+TEST(Cp932, TrimAndIntegers) {
+    EXPECT_EQ(Trim("\t  x y \r\n"), "x y");
+    struct Case { const char* text; int32_t expected; } cases[] = {
+        {"12", 12}, {"-7", -7}, {"+3", 3}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"2147483648", 99}, {"", 99}, {"1a", 99}, {"-", 99}, {"１", 99},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StrToIntDef(c.text, 99), c.expected) << c.text;
+}
+
+TEST(StringList, SplitsAndJoinsLines) {
+    TStringList list;
+    list.SetText(std::string("a\r\nb\rc\nd\0e", 11));
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    list.SetText("x\r\n\r\n");
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Text(), "x\r\n\r\n");
+    list.SetText("");
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StringList, NameLookupIsCaseInsensitiveFirstMatch) {
+    TStringList list;
+    list.Add("Key=1");
+    list.Add("key=2=3");
+    list.Add("plain");
+    EXPECT_EQ(list.IndexOfName("KEY"), 0);
+    EXPECT_EQ(list.Values("kEy"), "1");
+    EXPECT_EQ(list.ValueFromIndex(1), "2=3");
+    EXPECT_EQ(list.IndexOfName("plain"), -1);
+    list.SetValue("KEY", "9");
+    EXPECT_EQ(list[0], "KEY=9");
+}
+
+TEST(Files, SafeNames) {
+    struct Case { std::string name; bool relative; bool bare; } cases[] = {
+        {"a.png", true, true}, {"", false, false}, {"..", false, false}, {"a/../b", false, false},
+        {"/etc/passwd", false, false}, {"c:x", false, false}, {"d\\e.png", true, false},
+        {sj("ソ.png"), true, true}, {"a\x01", true, false}, {"x:y", false, false}, {"ab:c", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSafeRelativeName(c.name), c.relative) << c.name;
+        EXPECT_EQ(IsBareName(c.name), c.bare) << c.name;
+    }
+}
+
+TEST(Files, CaseInsensitiveLookupAndReplace) {
+    testutil::TempDir dir;
+    testutil::WriteFileBytes(dir / "Pic/Image.PNG", "x");
+    EXPECT_TRUE(FileExists(dir.path() + "pic\\image.png"));
+    EXPECT_FALSE(FileExists(dir.path() + "pic\\other.png"));
+
+    const std::string target = dir.path() + "doc.txt";
+    testutil::WriteFileBytes(target, "old");
+    EXPECT_FALSE(ReplaceFile(target, [](const std::string& temp) {
+        TStringList list;
+        list.Add("new");
+        list.SaveToFile(temp);
+        return false;
+    }));
+    EXPECT_EQ(testutil::ReadFileBytes(target), "old");
+    EXPECT_TRUE(ReplaceFile(target, [](const std::string& temp) {
+        TStringList list;
+        list.Add("new");
+        list.SaveToFile(temp);
+        return true;
+    }));
+    EXPECT_EQ(testutil::ReadFileBytes(target), "new\r\n");
+    EXPECT_EQ(ListFolder(dir.path()).size(), 2u);
+}
+
+TEST(Streams, ShortReadRaises) {
+    TMemoryStream m;
+    m.WriteBuffer("abc", 3);
+    m.SetPosition(1);
+    char buf[4];
+    EXPECT_EQ(m.Read(buf, 4), 2);
+    m.SetPosition(0);
+    EXPECT_THROW(m.ReadBuffer(buf, 4), EReadError);
+    EXPECT_THROW(TFileStream("/nonexistent/x", FileMode::OpenRead), EFOpenError);
+}
+
+TEST(Dialogs, ScriptedAnswersInOrderAndRecords) {
+    ScriptedDialogs dialogs;
+    dialogs.Queue(mrNo);
+    EXPECT_EQ(Dialogs().MessageDlg(sj("保存しますか？"), MsgKind::Confirmation, mbYesNoCancel), mrNo);
+    EXPECT_EQ(Dialogs().MessageDlg("x", MsgKind::Error, mbAbortIgnore), mrAbort);
+    std::string value = "v";
+    dialogs.Queue(mrOk, "typed");
+    EXPECT_TRUE(Dialogs().InputQuery("c", "p", value));
+    EXPECT_EQ(value, "typed");
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    EXPECT_EQ(dialogs.boxes[0].text, sj("保存しますか？"));
+    EXPECT_EQ(dialogs.boxes[0].buttons, mbYesNoCancel);
+    EXPECT_EQ(dialogs.boxes[1].kind, MsgKind::Error);
+}
