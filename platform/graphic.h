@@ -1,0 +1,19 @@
+// What the archive helpers need of a picture object: it loads itself from a stream
+// (the class library's graphic with its own stream loader).
+#ifndef PLATFORM_GRAPHIC_H
+#define PLATFORM_GRAPHIC_H
+
+namespace plat {
+
+class TStream;
+
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    // Reads the picture from the stream's position; raises plat::Exception when it cannot be decoded.
+    virtual void LoadFromStream(TStream& stream) = 0;
+};
+
+}  // namespace plat
+
+#endif
