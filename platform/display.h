@@ -1,0 +1,81 @@
+// The display-mode service behind the player's full screen. The system does not change the
+// monitor's real resolution: a "virtual full screen" keeps the desktop as it is, the window
+// covers the whole screen and the player scales its picture of the set mode's size, centred.
+// The steps mirror what a mode switch needs (read the current mode, test a mode, set it, restore),
+// so a failing step still stops the switch. Tests install FakeDisplay.
+#ifndef PLATFORM_DISPLAY_H
+#define PLATFORM_DISPLAY_H
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct DisplayMode {
+    int Width = 0;   // pixels
+    int Height = 0;  // pixels
+    bool operator==(const DisplayMode&) const = default;
+};
+
+class DisplayService {
+public:
+    virtual ~DisplayService() = default;
+    // The mode now in force (the set virtual mode, else the screen's own size); false when there
+    // is no screen.
+    virtual bool CurrentMode(DisplayMode& mode) = 0;
+    // Whether the mode could be set.
+    virtual bool TestMode(const DisplayMode& mode) = 0;
+    // Sets the mode for full screen, until RestoreMode.
+    virtual bool ChangeMode(const DisplayMode& mode) = 0;
+    // Back to the mode stored for the display.
+    virtual bool RestoreMode() = 0;
+    // The mode set by ChangeMode while one is in force (the size the picture is scaled from).
+    virtual bool ChangedMode(DisplayMode& mode) const = 0;
+};
+
+DisplayService& Display();
+// Installs service (not owned); nullptr restores the Qt one.
+void SetDisplay(DisplayService* service);
+
+// The virtual full screen on Qt's primary screen.
+class QtDisplay : public DisplayService {
+public:
+    bool CurrentMode(DisplayMode& mode) override;
+    bool TestMode(const DisplayMode& mode) override;
+    bool ChangeMode(const DisplayMode& mode) override;
+    bool RestoreMode() override;
+    bool ChangedMode(DisplayMode& mode) const override;
+
+private:
+    bool changed_ = false;
+    DisplayMode mode_;
+};
+
+// Test double: answers as told and records each call ("current", "test WxH", "change WxH",
+// "restore"). It installs itself and uninstalls on destruction.
+class FakeDisplay : public DisplayService {
+public:
+    FakeDisplay();
+    ~FakeDisplay() override;
+    FakeDisplay(const FakeDisplay&) = delete;
+    FakeDisplay& operator=(const FakeDisplay&) = delete;
+
+    bool CurrentMode(DisplayMode& mode) override;
+    bool TestMode(const DisplayMode& mode) override;
+    bool ChangeMode(const DisplayMode& mode) override;
+    bool RestoreMode() override;
+    bool ChangedMode(DisplayMode& mode) const override;
+
+    DisplayMode screen{1024, 768};
+    bool currentOk = true;
+    bool testOk = true;
+    bool changeOk = true;
+    bool restoreOk = true;
+    bool changed = false;
+    DisplayMode mode;
+    std::vector<std::string> calls;
+};
+
+}  // namespace plat
+
+#endif
