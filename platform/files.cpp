@@ -152,29 +152,51 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
     return path + "/";
 }
 
-bool IsSafeRelativeName(const std::string& name) {
-    if (name.empty() || IsSeparator(name, 0)) return false;
+namespace {
+
+// The name's components hold no "." or "..", it is not absolute and has no drive letter.
+// sep tells which positions separate components.
+template <typename IsSep>
+bool StaysInside(const std::string& name, IsSep sep) {
+    if (name.empty() || sep(0)) return false;
     if (name.size() >= 2 && name[1] == ':') return false;
     size_t start = 0;
-    for (size_t pos = 0;; pos = NextChar(name, pos)) {
-        if (pos >= name.size() || IsSeparator(name, pos)) {
-            const std::string part = name.substr(start, pos - start);
-            if (part == "." || part == "..") return false;
-            if (pos >= name.size()) break;
-            start = pos + 1;
-        }
+    for (size_t pos = 0;; ++pos) {
+        if (pos < name.size() && !sep(pos)) continue;
+        const std::string part = name.substr(start, pos - start);
+        if (part == "." || part == "..") return false;
+        if (pos >= name.size()) return true;
+        start = pos + 1;
     }
-    return true;
+}
+
+bool DecodedStaysInside(const std::string& name) {
+    // A lead byte without a valid second byte decodes to a replacement character and frees a
+    // following "/" or "\", so the decoded text is checked as well as the code-page-932 one.
+    const std::string decoded = ToUtf8(name);
+    return StaysInside(decoded, [&](size_t pos) { return decoded[pos] == '/' || decoded[pos] == '\\'; });
+}
+
+bool HasBadByte(std::string_view text, bool stepOverDoubleByte) {
+    for (size_t pos = 0; pos < text.size(); pos = stepOverDoubleByte ? NextChar(text, pos) : pos + 1) {
+        if (stepOverDoubleByte && CharLen(text, pos) == 2) continue;
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x20 || c == 0x7F || c == ':' || c == '/' || c == '\\') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsSafeRelativeName(const std::string& name) {
+    // Components split at single-byte separators only: 0x5C as a second byte is part of a character.
+    std::vector<bool> separator(name.size(), false);
+    for (size_t pos = 0; pos < name.size(); pos = NextChar(name, pos)) separator[pos] = IsSeparator(name, pos);
+    return StaysInside(name, [&](size_t pos) { return static_cast<bool>(separator[pos]); }) && DecodedStaysInside(name);
 }
 
 bool IsBareName(const std::string& name) {
-    if (!IsSafeRelativeName(name)) return false;
-    for (size_t pos = 0; pos < name.size(); pos = NextChar(name, pos)) {
-        if (CharLen(name, pos) == 2) continue;
-        const unsigned char c = static_cast<unsigned char>(name[pos]);
-        if (c < 0x20 || c == 0x7F || c == ':' || c == '/' || c == '\\') return false;
-    }
-    return true;
+    return IsSafeRelativeName(name) && !HasBadByte(name, true) && !HasBadByte(ToUtf8(name), false);
 }
 
 std::string ApplicationDir() {

@@ -72,6 +72,8 @@ TEST(Files, SafeNames) {
         {"a.png", true, true}, {"", false, false}, {"..", false, false}, {"a/../b", false, false},
         {"/etc/passwd", false, false}, {"c:x", false, false}, {"d\\e.png", true, false},
         {sj("ソ.png"), true, true}, {"a\x01", true, false}, {"x:y", false, false}, {"ab:c", true, false},
+        // A lead byte without a valid second byte frees the separator after it once decoded.
+        {"\x81/..", false, false}, {"a\x85\\b", true, false}, {sj("―.txt"), true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeRelativeName(c.name), c.relative) << c.name;

@@ -1,0 +1,433 @@
+#include "core/vek_grf.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/archive/sfileex.h"
+#include "core/archive/sfileex_stream.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+
+using plat::TBitmap;
+using plat::TPixelFormat;
+
+namespace {
+
+constexpr uint32_t kWhitePixel = 0x00FFFFFF;
+
+// ---------------------------------------------------------------- PNG
+
+struct PngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colorType = 0;
+    bool transparency = false;  // a tRNS chunk
+    size_t rowBytes = 0;        // after the transformations
+};
+
+// libpng's read and information structures for one read, destroyed on every path.
+class PngRead {
+public:
+    PngRead() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png) info = png_create_info_struct(png);
+    }
+    ~PngRead() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    PngRead(const PngRead&) = delete;
+    PngRead& operator=(const PngRead&) = delete;
+    bool Ready() const { return png && info; }
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+// The two functions below hold libpng's error jump. Nothing in them needs a destructor, so
+// a damaged or short picture leaves through longjmp without skipping any C++ clean-up.
+bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, plat::kMaxPictureSide, plat::kMaxPictureSide);
+    png_read_info(png, info);
+    int bitDepth = 0;
+    png_get_IHDR(png, info, &header->width, &header->height, &bitDepth, &header->colorType,
+                 nullptr, nullptr, nullptr);
+    header->transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // Every colour type and depth lands as blue, green, red, alpha (or 255).
+    if (header->colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (header->colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (header->transparency) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (!(header->colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    header->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+struct DecodedPng {
+    std::unique_ptr<TBitmap> image;
+    bool transparency = false;
+    bool alpha = false;  // a colour type with its own alpha channel
+};
+
+// Reads the picture that follows the 8 signature bytes; the caller has set libpng's input.
+bool DecodePng(PngRead& read, DecodedPng& out) {
+    PngHeader header;
+    if (!ReadPngHeader(read.png, read.info, &header)) return false;
+    if (!plat::IsSanePictureSize(header.width, header.height)) return false;
+    if (header.rowBytes != size_t{header.width} * 4) return false;
+    auto image = std::make_unique<TBitmap>(TPixelFormat::pf32bit);
+    if (!image->SetSize(static_cast<int>(header.width), static_cast<int>(header.height)) || image->Empty())
+        return false;
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = image->ScanLine(static_cast<int>(y));
+    if (!ReadPngRows(read.png, rows.data())) return false;
+    out.image = std::move(image);
+    out.transparency = header.transparency;
+    out.alpha = (header.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    return true;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool DecodePngFile(const std::string& path, DecodedPng& out) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plat::NativePath(path).c_str(), "rb"));
+    if (!file) return false;
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature) return false;
+    if (png_sig_cmp(signature, 0, sizeof signature) != 0) return false;
+    PngRead read;
+    if (!read.Ready()) return false;
+    png_init_io(read.png, file.get());
+    return DecodePng(read, out);
+}
+
+bool DecodePngEntry(const std::string& name, SatchelReader& reader, DecodedPng& out) {
+    if (!SFileEx_OpenEntryByName(name, reader)) return false;
+    png_byte signature[8];
+    if (SFileEx_ReadEntry(signature, 1, sizeof signature, reader) != sizeof signature) return false;
+    if (png_sig_cmp(signature, 0, sizeof signature) != 0) return false;
+    PngRead read;
+    if (!read.Ready()) return false;
+    png_set_read_fn(read.png, &reader, SFileEx_PngRead);
+    return DecodePng(read, out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction, size, planes
+
+TVekGraphic::TVekGraphic()
+    : Image(std::make_unique<TBitmap>(TPixelFormat::pf32bit)), Font(std::make_unique<plat::TFont>()) {
+    Font->Size = 10;
+    Font->Color = plat::clBlack;
+    SetSize(10, 10);
+    ResetSteps();
+}
+
+TVekGraphic::~TVekGraphic() = default;
+
+int TVekGraphic::GetWidth() const { return Image ? Image->Width() : 0; }
+int TVekGraphic::GetHeight() const { return Image ? Image->Height() : 0; }
+
+bool TVekGraphic::SetSize(int width, int height) {
+    auto image = std::make_unique<TBitmap>(TPixelFormat::pf32bit);
+    if (!image->SetSize(width, height)) return false;
+    std::unique_ptr<TBitmap> alpha;
+    if (AlphaMode != amNone) {
+        alpha = std::make_unique<TBitmap>(TPixelFormat::pf8bit);
+        if (!alpha->SetSize(width, height)) return false;
+    }
+    for (int y = 0; y < image->Height(); ++y) std::fill_n(image->Row32(y), image->Width(), kWhitePixel);
+    // The canvas keeps its font and brush across a new size, as the text renderer expects.
+    image->Canvas().Font = Image->Canvas().Font;
+    if (alpha && Alpha) alpha->Canvas().Font = Alpha->Canvas().Font;
+    Image = std::move(image);
+    Alpha = std::move(alpha);
+    return true;
+}
+
+void TVekGraphic::SetAlphaMode(uint8_t mode) {
+    if (mode == amNone) {
+        Alpha.reset();
+    } else if (AlphaMode == amNone || !Alpha) {
+        Alpha = std::make_unique<TBitmap>(TPixelFormat::pf8bit);
+        Alpha->SetSize(GetWidth(), GetHeight());
+        FillAlpha(255);
+    }
+    AlphaMode = mode;
+}
+
+void TVekGraphic::FillAlpha(uint8_t value) {
+    if (!Alpha) return;
+    for (int y = 0; y < Alpha->Height(); ++y) std::memset(Alpha->ScanLine(y), value, static_cast<size_t>(Alpha->Width()));
+}
+
+void TVekGraphic::Assign(const TBitmap& graphic) {
+    SetAlphaMode(amNone);
+    if (!SetSize(graphic.Width(), graphic.Height())) return;
+    if (graphic.PixelFormat() == TPixelFormat::pf32bit) {
+        for (int y = 0; y < graphic.Height(); ++y)
+            std::memcpy(Image->Row32(y), graphic.Row32(y), size_t{4} * static_cast<size_t>(graphic.Width()));
+    } else {
+        Image->Canvas().Draw(0, 0, graphic);
+    }
+}
+
+void TVekGraphic::CopyFrom(const TVekGraphic& source) {
+    if (&source == this) return;
+    SetAlphaMode(amNone);
+    if (!SetSize(source.GetWidth(), source.GetHeight())) return;
+    SetAlphaMode(source.AlphaMode);
+    const size_t width = static_cast<size_t>(GetWidth());
+    for (int y = 0; y < GetHeight(); ++y) {
+        std::memcpy(Image->Row32(y), source.Image->Row32(y), width * 4);
+        if (Alpha && source.Alpha) std::memcpy(Alpha->ScanLine(y), source.Alpha->ScanLine(y), width);
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+void TVekGraphic::TakePicture(std::unique_ptr<TBitmap> image, uint8_t mode) {
+    // The running font of the old canvas stays with the picture.
+    image->Canvas().Font = Image->Canvas().Font;
+    Image = std::move(image);
+    Alpha.reset();
+    AlphaMode = amNone;
+    SetAlphaMode(mode);
+    AlphaFromPixels();
+}
+
+void TVekGraphic::AlphaFromPixels() {
+    if (AlphaMode == amNone || !Alpha) return;
+    for (int y = 0; y < GetHeight(); ++y) {
+        const uint32_t* pixels = Image->Row32(y);
+        uint8_t* alpha = Alpha->ScanLine(y);
+        for (int x = 0; x < GetWidth(); ++x) alpha[x] = static_cast<uint8_t>(pixels[x] >> 24);
+    }
+}
+
+namespace {
+
+uint8_t ModeAfterPng(const DecodedPng& png, uint8_t current) {
+    if (png.transparency) return amMask;
+    if (png.alpha) return amBlend;
+    return current;
+}
+
+}  // namespace
+
+bool TVekGraphic::LoadFromFile(const std::string& path) {
+    if (!plat::SameText(plat::ExtractFileExt(path), ".png")) return false;
+    DecodedPng png;
+    if (!DecodePngFile(path, png)) return false;
+    TakePicture(std::move(png.image), ModeAfterPng(png, AlphaMode));
+    return true;
+}
+
+bool TVekGraphic::LoadFromSatchel(const std::string& name, SatchelReader& reader) {
+    DecodedPng png;
+    if (!DecodePngEntry(name, reader, png)) return false;
+    TakePicture(std::move(png.image), ModeAfterPng(png, AlphaMode));
+    return true;
+}
+
+// ---------------------------------------------------------------- blits
+
+bool TVekGraphic::ClipBlit(const TVekGraphic& dest, int dx, int dy, int w, int h, int sx, int sy,
+                           Clip& clip) const {
+    const int64_t destW = dest.GetWidth(), destH = dest.GetHeight();
+    const int64_t left = std::max(dx, 0), top = std::max(dy, 0);
+    int64_t right = int64_t{dx} + w - 1, bottom = int64_t{dy} + h - 1;
+    // A width or height of 0 or 1 reaches to the destination's edge: a layer sized 0 x 0
+    // shows its whole picture as far as the window holds it.
+    if (right >= destW || right <= left) right = destW - 1;
+    if (bottom >= destH || bottom <= top) bottom = destH - 1;
+    int64_t srcX = int64_t{sx} + (left - dx), srcY = int64_t{sy} + (top - dy);
+    int64_t outX = left, outY = top;
+    int64_t width = right - left + 1, height = bottom - top + 1;
+    // A source offset before the source's start would read outside it: start at its edge.
+    if (srcX < 0) {
+        outX -= srcX;
+        width += srcX;
+        srcX = 0;
+    }
+    if (srcY < 0) {
+        outY -= srcY;
+        height += srcY;
+        srcY = 0;
+    }
+    width = std::min(width, GetWidth() - srcX);
+    height = std::min(height, GetHeight() - srcY);
+    width = std::min(width, destW - outX);
+    height = std::min(height, destH - outY);
+    if (width <= 0 || height <= 0) return false;
+    clip = {static_cast<int>(outX), static_cast<int>(outY), static_cast<int>(width),
+            static_cast<int>(height), static_cast<int>(srcX), static_cast<int>(srcY)};
+    return true;
+}
+
+void TVekGraphic::Blit(TVekGraphic& dest, int dx, int dy, int w, int h, int sx, int sy) const {
+    Clip clip{};
+    if (!ClipBlit(dest, dx, dy, w, h, sx, sy, clip)) return;
+    switch (AlphaMode) {
+        case amMask: BlitMask(dest, clip); break;
+        case amHalf: BlitHalf(dest, clip); break;
+        case amBlend: BlitAlpha(dest, clip); break;
+        default: BlitCopy(dest, clip); break;
+    }
+    MergeAlpha(dest, clip);
+}
+
+void TVekGraphic::BlitCopy(TVekGraphic& dest, const Clip& c) const {
+    for (int y = 0; y < c.h; ++y)
+        std::memmove(dest.Image->Row32(c.dy + y) + c.dx, Image->Row32(c.sy + y) + c.sx, size_t{4} * static_cast<size_t>(c.w));
+}
+
+void TVekGraphic::BlitMask(TVekGraphic& dest, const Clip& c) const {
+    for (int y = 0; y < c.h; ++y) {
+        uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
+        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
+        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
+        for (int x = 0; x < c.w; ++x)
+            if (a[x] != 0) d[x] = s[x];
+    }
+}
+
+void TVekGraphic::BlitHalf(TVekGraphic& dest, const Clip& c) const {
+    for (int y = 0; y < c.h; ++y) {
+        uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
+        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
+        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
+        for (int x = 0; x < c.w; ++x) {
+            if (a[x] == 0) continue;
+            // Any partial alpha draws the plain average of both colours.
+            d[x] = a[x] == 255 ? s[x] : ((d[x] >> 1) & 0x7F7F7F) + ((s[x] >> 1) & 0x7F7F7F);
+        }
+    }
+}
+
+namespace {
+
+// Each of blue, green and red computed in place: (d * (255 - a) + s * a) >> 8; fourth byte 0.
+uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t na = 255 - a;
+    const uint32_t b = (((d & 0xFF) * na + (s & 0xFF) * a) >> 8) & 0xFF;
+    const uint32_t g = (((d & 0xFF00) * na + (s & 0xFF00) * a) >> 8) & 0xFF00;
+    const uint32_t r = (((d & 0xFF0000) * na + (s & 0xFF0000) * a) >> 8) & 0xFF0000;
+    return b | g | r;
+}
+
+}  // namespace
+
+void TVekGraphic::BlitAlpha(TVekGraphic& dest, const Clip& c) const {
+    for (int y = 0; y < c.h; ++y) {
+        uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
+        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
+        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
+        for (int x = 0; x < c.w; ++x)
+            if (a[x] != 0) d[x] = BlendPixel(d[x], s[x], a[x]);
+    }
+}
+
+void TVekGraphic::MergeAlpha(TVekGraphic& dest, const Clip& c) const {
+    if (dest.AlphaMode == amNone || !dest.Alpha) return;
+    for (int y = 0; y < c.h; ++y) {
+        uint8_t* d = dest.Alpha->ScanLine(c.dy + y) + c.dx;
+        if (AlphaMode != amNone && Alpha) {
+            const uint8_t* s = Alpha->ScanLine(c.sy + y) + c.sx;
+            for (int x = 0; x < c.w; ++x) d[x] |= s[x];
+        } else {
+            std::memset(d, 255, static_cast<size_t>(c.w));
+        }
+    }
+}
+
+void TVekGraphic::BlendBlit(TVekGraphic& dest, int dx, int dy, int w, int h, int sx, int sy, int opacity) const {
+    if (AlphaMode != amNone) return;
+    Clip c{};
+    if (!ClipBlit(dest, dx, dy, w, h, sx, sy, c)) return;
+    const auto o = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
+    for (int y = 0; y < c.h; ++y) {
+        uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
+        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
+        for (int x = 0; x < c.w; ++x) d[x] = BlendPixel(d[x], s[x], o);
+    }
+}
+
+void TVekGraphic::FillRect(int x, int y, int w, int h, plat::TColor color) {
+    const int64_t left = std::max(x, 0), top = std::max(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + w, GetWidth());
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + h, GetHeight());
+    if (left >= right || top >= bottom) return;
+    plat::TCanvas& canvas = Image->Canvas();
+    canvas.Brush.Color = color;
+    canvas.Brush.Style = plat::TBrushStyle::bsSolid;
+    canvas.FillRect({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)});
+    if (AlphaMode == amNone || !Alpha) return;
+    for (int64_t row = top; row < bottom; ++row)
+        std::memset(Alpha->ScanLine(static_cast<int>(row)) + left, 255, static_cast<size_t>(right - left));
+}
+
+void TVekGraphic::Draw(plat::TCanvas& canvas, int x, int y) const {
+    if (!Image || Image->Empty()) return;
+    canvas.Draw(x, y, *Image);
+}
+
+void TVekGraphic::StretchDraw(plat::TCanvas& canvas, int x, int y, int w, int h) const {
+    if (!Image || Image->Empty()) return;
+    canvas.StretchDraw({x, y, x + w, y + h}, *Image);
+}
+
+// ---------------------------------------------------------------- reading and masks
+
+bool TVekGraphic::HitTest(int x, int y) const {
+    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return false;
+    if (AlphaMode == amNone || !Alpha) return true;
+    return Alpha->ScanLine(y)[x] > 15;
+}
+
+plat::TColor TVekGraphic::GetPixel(int x, int y) const { return Image->Canvas().Pixel(x, y); }
+
+void TVekGraphic::MakeColorKeyTransparent() {
+    if (AlphaMode == amNone) SetAlphaMode(amMask);
+    if (GetWidth() == 0 || GetHeight() == 0) return;
+    const uint32_t key = Image->Row32(GetHeight() - 1)[0] & 0xFFFFFF;
+    for (int y = 0; y < GetHeight(); ++y) {
+        const uint32_t* pixels = Image->Row32(y);
+        uint8_t* alpha = Alpha->ScanLine(y);
+        for (int x = 0; x < GetWidth(); ++x)
+            if ((pixels[x] & 0xFFFFFF) == key) alpha[x] = 0;
+    }
+}
+
+void TVekGraphic::MakeTranslucent() {
+    SetAlphaMode(amBlend);
+    for (int y = 0; y < GetHeight(); ++y) {
+        uint8_t* alpha = Alpha->ScanLine(y);
+        for (int x = 0; x < GetWidth(); ++x) alpha[x] = std::min<uint8_t>(alpha[x], 128);
+    }
+}
+
+void TVekGraphic::MakeTransparent() {
+    if (AlphaMode == amNone) SetAlphaMode(amMask);
+    FillAlpha(0);
+}

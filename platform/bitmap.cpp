@@ -1,0 +1,435 @@
+#include "platform/bitmap.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/qtext.h"
+#include "platform/spi.h"
+#include "platform/streams.h"
+
+namespace plat {
+
+namespace {
+
+struct ColorName {
+    const char* name;
+    TColor value;
+};
+
+// The plain colours first, so that a value found by ColorToIdent gets its plain name.
+// System colours are the values of the platform's standard scheme.
+constexpr std::array<ColorName, 46> kColorNames{{
+    {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
+    {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+    {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
+    {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
+    {"clScrollBar", 0xC8C8C8}, {"clBackground", 0x000000}, {"clActiveCaption", 0xD1B499},
+    {"clInactiveCaption", 0xDBCDBF}, {"clMenu", 0xF0F0F0}, {"clWindow", 0xFFFFFF},
+    {"clWindowFrame", 0x646464}, {"clMenuText", 0x000000}, {"clWindowText", 0x000000},
+    {"clCaptionText", 0x000000}, {"clActiveBorder", 0xB4B4B4}, {"clInactiveBorder", 0xFCF7F4},
+    {"clAppWorkSpace", 0xABABAB}, {"clHighlight", 0xFF9933}, {"clHighlightText", 0xFFFFFF},
+    {"clBtnFace", 0xF0F0F0}, {"clBtnShadow", 0xA0A0A0}, {"clGrayText", 0x6D6D6D},
+    {"clBtnText", 0x000000}, {"clInactiveCaptionText", 0x000000}, {"clBtnHighlight", 0xFFFFFF},
+    {"cl3DDkShadow", 0x696969}, {"cl3DLight", 0xE3E3E3}, {"clInfoText", 0x000000},
+    {"clInfoBk", 0xE1FFFF}, {"clHotLight", 0xCC6600}, {"clGradientActiveCaption", 0xEAD1B9},
+    {"clGradientInactiveCaption", 0xF2E4D7}, {"clMenuHighlight", 0xFF9933}, {"clMenuBar", 0xF0F0F0},
+}};
+
+constexpr int kMaxFontPixels = 1024;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(std::string_view digits, TColor& color) {
+    if (digits.empty() || digits.size() > 8) return false;
+    uint32_t value = 0;
+    for (const char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0) return false;
+        value = value << 4 | static_cast<uint32_t>(d);
+    }
+    color = value;
+    return true;
+}
+
+// 0x00BBGGRR → the 32-bit pixel (blue in the lowest byte), fourth byte 0.
+uint32_t ColorToPixel(TColor c) {
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF); }
+
+QImage::Format QtFormat(TPixelFormat format) {
+    return format == TPixelFormat::pf8bit ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+}
+
+// New pixels are 0; QImage::fill would set the fourth byte of 32-bit pixels.
+QImage NewImage(int width, int height, TPixelFormat format) {
+    QImage image(width, height, QtFormat(format));
+    if (image.isNull()) return image;
+    for (int y = 0; y < height; ++y) std::memset(image.scanLine(y), 0, static_cast<size_t>(image.bytesPerLine()));
+    return image;
+}
+
+// Where the 8-bit value of a masked channel starts and how wide it is.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+    uint8_t Of(uint32_t value) const {
+        if (max == 0) return 0;
+        return static_cast<uint8_t>((((value & mask) >> shift) * 255 + max / 2) / max);
+    }
+};
+
+Channel MakeChannel(uint32_t mask) {
+    Channel ch;
+    ch.mask = mask;
+    if (mask == 0) return ch;
+    while (!(mask >> ch.shift & 1)) ++ch.shift;
+    ch.max = mask >> ch.shift;
+    return ch;
+}
+
+uint32_t ReadLE(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+}  // namespace
+
+bool IdentToColor(std::string_view name, TColor& color) {
+    for (const auto& entry : kColorNames) {
+        if (SameText(name, entry.name)) {
+            color = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ColorToIdent(TColor color, std::string& name) {
+    for (const auto& entry : kColorNames) {
+        if (entry.value == color) {
+            name = entry.name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TryStringToColor(std::string_view text, TColor& color) {
+    if (IdentToColor(text, color)) return true;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return ParseHex(text.substr(2), color);
+    if (text.size() > 1 && text[0] == '$') return ParseHex(text.substr(1), color);
+    int32_t value = 0;
+    if (!TryStrToInt(text, value)) return false;
+    color = static_cast<TColor>(value);
+    return true;
+}
+
+bool IsSanePictureSize(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+// ---------------------------------------------------------------- font
+
+TFont::TFont() : Name(J("ＭＳ ゴシック")) {}
+
+int TFont::PixelSize() const {
+    // The platform's MulDiv(points, 96, 72), rounded; a size of 0 or less still draws.
+    const int64_t points = std::llabs(static_cast<int64_t>(Size));
+    const int64_t pixels = (points * 96 + 36) / 72;
+    return static_cast<int>(std::clamp<int64_t>(pixels, 1, kMaxFontPixels));
+}
+
+std::string FontFamilyFor(const std::string& name) {
+    static const std::array<std::pair<std::string, const char*>, 4> kMap{{
+        {J("ＭＳ ゴシック"), "IPAGothic"},
+        {J("ＭＳ Ｐゴシック"), "IPAPGothic"},
+        {J("ＭＳ 明朝"), "IPAMincho"},
+        {J("ＭＳ Ｐ明朝"), "IPAPMincho"},
+    }};
+    for (const auto& [from, to] : kMap)
+        if (name == from) return to;
+    return ToUtf8(name);
+}
+
+QFont TFont::ToQFont() const {
+    QFont font(QString::fromStdString(FontFamilyFor(Name)));
+    font.setPixelSize(PixelSize());
+    font.setBold(Style & fsBold);
+    font.setItalic(Style & fsItalic);
+    font.setUnderline(Style & fsUnderline);
+    font.setStrikeOut(Style & fsStrikeOut);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// ---------------------------------------------------------------- canvas
+
+const QFont& TCanvas::CurrentQFont() {
+    if (!qfont_ || !(measured_ == Font)) {
+        qfont_ = std::make_unique<QFont>(Font.ToQFont());
+        measured_ = Font;
+    }
+    return *qfont_;
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+    return QFontMetrics(CurrentQFont()).horizontalAdvance(ToQ(text));
+}
+
+int TCanvas::TextHeight(const std::string& /*text*/) {
+    // The cell height of the font, also for an empty text, as the platform measures it.
+    return QFontMetrics(CurrentQFont()).height();
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    if (image_.isNull() || text.empty()) return;
+    const QFont& font = CurrentQFont();
+    const QFontMetrics metrics(font);
+    const QString q = ToQ(text);
+    QPainter painter(&image_);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    if (Brush.Style == TBrushStyle::bsSolid)
+        painter.fillRect(x, y, metrics.horizontalAdvance(q), metrics.height(), ToQColor(Brush.Color));
+    painter.setFont(font);
+    painter.setPen(ToQColor(Font.Color));
+    painter.drawText(x, y + metrics.ascent(), q);
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
+    const int right = std::min(rect.Right, image_.width()), bottom = std::min(rect.Bottom, image_.height());
+    if (left >= right || top >= bottom) return;
+    if (image_.format() == QImage::Format_Grayscale8) {
+        const auto gray = static_cast<uint8_t>(qGray(ToQColor(Brush.Color).rgb()));
+        for (int y = top; y < bottom; ++y) std::memset(image_.scanLine(y) + left, gray, static_cast<size_t>(right - left));
+        return;
+    }
+    const uint32_t pixel = ColorToPixel(Brush.Color);
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image_.scanLine(y));
+        std::fill(row + left, row + right, pixel);
+    }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    if (image_.isNull() || bitmap.Empty()) return;
+    QPainter painter(&image_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(x, y, bitmap.ToQImage());
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
+    if (image_.isNull() || bitmap.Empty()) return;
+    QPainter painter(&image_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top), bitmap.ToQImage());
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0xFFFFFFFF;
+    if (image_.format() == QImage::Format_Grayscale8) return image_.constScanLine(y)[x] * 0x010101u;
+    const uint32_t p = reinterpret_cast<const uint32_t*>(image_.constScanLine(y))[x];
+    return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+}
+
+// ---------------------------------------------------------------- bitmap
+
+TBitmap::TBitmap(TPixelFormat format) : format_(format), canvas_(std::make_unique<TCanvas>(image_)) {}
+
+TBitmap::~TBitmap() = default;
+
+bool TBitmap::SetSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!IsSanePictureSize(width, height)) return false;
+    if (width == 0 || height == 0) {
+        image_ = QImage();
+        return true;
+    }
+    QImage image = NewImage(width, height, format_);
+    if (image.isNull()) return false;
+    image_ = std::move(image);
+    return true;
+}
+
+bool TBitmap::SetFromQImage(const QImage& image) {
+    if (image.isNull() || !IsSanePictureSize(image.width(), image.height())) return false;
+    QImage converted = image.convertToFormat(QtFormat(format_));
+    if (converted.isNull()) return false;
+    image_ = std::move(converted);
+    return true;
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+    const int64_t left = stream.Size() - stream.Position();
+    QByteArray data(static_cast<qsizetype>(std::max<int64_t>(left, 0)), '\0');
+    const int64_t got = stream.Read(data.data(), data.size());
+    data.resize(static_cast<qsizetype>(got));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    const QSize size = reader.size();
+    const std::string invalid = J("ビットマップ イメージは有効ではありません");
+    // The header's size is checked before Qt allocates the picture.
+    if (!size.isValid() || !IsSanePictureSize(size.width(), size.height())) throw Exception(invalid);
+    const QImage image = reader.read();
+    if (!SetFromQImage(image)) throw Exception(invalid);
+}
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    TFileStream stream(path, FileMode::OpenRead);
+    LoadFromStream(stream);
+}
+
+void TBitmap::SaveToStream(TStream& stream) const {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "BMP");
+    if (!writer.write(ToQImage())) throw EWriteError("Stream write error");
+    stream.WriteBuffer(data.constData(), data.size());
+}
+
+void TBitmap::SaveToFile(const std::string& path) const {
+    TFileStream stream(path, FileMode::Create);
+    SaveToStream(stream);
+    stream.Close();
+}
+
+QImage TBitmap::ToQImage() const {
+    QImage copy = image_.copy();
+    if (format_ == TPixelFormat::pf32bit) {
+        for (int y = 0; y < copy.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(copy.scanLine(y));
+            for (int x = 0; x < copy.width(); ++x) row[x] |= 0xFF000000u;
+        }
+    }
+    return copy;
+}
+
+// ---------------------------------------------------------------- device-independent bitmaps
+
+namespace {
+
+struct DibLayout {
+    int width = 0, height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    int64_t stride = 0;
+    std::vector<uint32_t> palette;  // pixels, for 1-8 bits
+    Channel red, green, blue;      // for 16 and 32 bits
+};
+
+bool ReadPalette(DibLayout& dib, const spi::BITMAPINFOHEADER& h, const uint8_t* info, size_t infoSize) {
+    const uint32_t full = 1u << dib.bitCount;
+    const uint32_t count = h.biClrUsed == 0 ? full : std::min(h.biClrUsed, full);
+    if (h.biSize + uint64_t{count} * 4 > infoSize) return false;
+    const uint8_t* table = info + h.biSize;
+    dib.palette.assign(full, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        dib.palette[i] = ReadLE(table + i * 4, 3);  // blue, green, red
+    return true;
+}
+
+bool ReadMasks(DibLayout& dib, const spi::BITMAPINFOHEADER& h, const uint8_t* info, size_t infoSize) {
+    uint32_t r = 0, g = 0, b = 0;
+    if (h.biCompression == spi::BI_BITFIELDS) {
+        // The three masks follow the 40-byte header; larger headers hold them at the same place.
+        if (infoSize < 52) return false;
+        r = ReadLE(info + 40, 4);
+        g = ReadLE(info + 44, 4);
+        b = ReadLE(info + 48, 4);
+    } else if (dib.bitCount == 16) {
+        r = 0x7C00, g = 0x03E0, b = 0x001F;
+    } else {
+        r = 0xFF0000, g = 0xFF00, b = 0xFF;
+    }
+    dib.red = MakeChannel(r);
+    dib.green = MakeChannel(g);
+    dib.blue = MakeChannel(b);
+    return true;
+}
+
+bool ReadLayout(DibLayout& dib, const uint8_t* info, size_t infoSize, size_t bitsSize) {
+    spi::BITMAPINFOHEADER h;
+    if (!info || infoSize < sizeof h) return false;
+    std::memcpy(&h, info, sizeof h);
+    if (h.biSize < sizeof h || h.biSize > infoSize) return false;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
+    dib.width = h.biWidth;
+    dib.topDown = h.biHeight < 0;
+    dib.height = dib.topDown ? -h.biHeight : h.biHeight;
+    if (!IsSanePictureSize(dib.width, dib.height)) return false;
+    dib.bitCount = h.biBitCount;
+    switch (dib.bitCount) {
+        case 1: case 4: case 8:
+            if (h.biCompression != spi::BI_RGB || !ReadPalette(dib, h, info, infoSize)) return false;
+            break;
+        case 16: case 32:
+            if (h.biCompression != spi::BI_RGB && h.biCompression != spi::BI_BITFIELDS) return false;
+            if (!ReadMasks(dib, h, info, infoSize)) return false;
+            break;
+        case 24:
+            if (h.biCompression != spi::BI_RGB) return false;
+            break;
+        default:
+            return false;
+    }
+    dib.stride = (int64_t{dib.width} * dib.bitCount + 31) / 32 * 4;
+    return dib.stride * dib.height <= static_cast<int64_t>(bitsSize);
+}
+
+uint32_t DibPixel(const DibLayout& dib, const uint8_t* row, int x) {
+    switch (dib.bitCount) {
+        case 1: return dib.palette[row[x >> 3] >> (7 - (x & 7)) & 1];
+        case 4: return dib.palette[row[x >> 1] >> ((x & 1) ? 0 : 4) & 0x0F];
+        case 8: return dib.palette[row[x]];
+        case 24: return ReadLE(row + x * 3, 3);
+        default: {
+            const uint32_t v = ReadLE(row + x * (dib.bitCount / 8), dib.bitCount / 8);
+            return uint32_t{dib.red.Of(v)} << 16 | uint32_t{dib.green.Of(v)} << 8 | dib.blue.Of(v);
+        }
+    }
+}
+
+}  // namespace
+
+bool SetDIBits(TBitmap& bitmap, const void* info, size_t infoSize, const void* bits, size_t bitsSize) {
+    DibLayout dib;
+    if (!bits || !ReadLayout(dib, static_cast<const uint8_t*>(info), infoSize, bitsSize)) return false;
+    QImage image = NewImage(dib.width, dib.height, TPixelFormat::pf32bit);
+    if (image.isNull()) return false;
+    const auto* data = static_cast<const uint8_t*>(bits);
+    for (int y = 0; y < dib.height; ++y) {
+        const uint8_t* src = data + (dib.topDown ? y : dib.height - 1 - y) * dib.stride;
+        auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < dib.width; ++x) dst[x] = DibPixel(dib, src, x);
+    }
+    return bitmap.SetFromQImage(image);
+}
+
+}  // namespace plat

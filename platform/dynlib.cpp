@@ -1,0 +1,36 @@
+#include "platform/dynlib.h"
+
+#include <dlfcn.h>
+
+#include "platform/files.h"
+
+namespace plat {
+
+TDynLib::~TDynLib() { Unload(); }
+
+bool TDynLib::Load(const std::string& path) {
+    Unload();
+    // RTLD_LOCAL: every plug-in exports the same entry-point names.
+    // A bare name would make dlopen search the system's library folders instead of ours.
+    std::string native = NativePath(path);
+    if (native.find('/') == std::string::npos) native = "./" + native;
+    handle_ = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = why ? why : "";
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+void TDynLib::Unload() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* TDynLib::Symbol(const char* name) const {
+    return handle_ ? dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,32 @@
+// Loading a shared object at run time and looking up its entry points (the platform's
+// LoadLibrary / GetProcAddress / FreeLibrary).
+#ifndef PLATFORM_DYNLIB_H
+#define PLATFORM_DYNLIB_H
+
+#include <string>
+
+namespace plat {
+
+class TDynLib {
+public:
+    TDynLib() = default;
+    ~TDynLib();
+    TDynLib(const TDynLib&) = delete;
+    TDynLib& operator=(const TDynLib&) = delete;
+
+    // path: code page 932. False when it cannot be loaded (the reason is in LastError()).
+    bool Load(const std::string& path);
+    void Unload();
+    bool Loaded() const { return handle_ != nullptr; }
+    // nullptr when the library has no such entry point.
+    void* Symbol(const char* name) const;
+    const std::string& LastError() const { return error_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace plat
+
+#endif

@@ -1,0 +1,766 @@
+// The Satchel archive library: the byte layout, reading back what was written, the prefix,
+// appending, the older layout, and damaged files that must fail cleanly.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/archive/sfileex.h"
+#include "testutil.h"
+
+namespace {
+
+using testutil::ReadFileBytes;
+using testutil::TempDir;
+using testutil::WriteFileBytes;
+
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
+std::string BE(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string LE(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+uint32_t Sum(uint32_t s, const std::string& bytes) { return SFileEx_Checksum(s, bytes.data(), bytes.size()); }
+
+constexpr uint32_t kCompressed = 1u << 31;
+constexpr uint32_t kAutoExtract = 1u << 22;
+
+// Hand-built pieces of the new layout, so damaged files can be made with valid checksums.
+std::string Header(const std::string& id = "QY3PKG") {
+    const std::string idField = id + Zeros(8 - id.size());
+    const uint32_t sum = Sum(0, idField + Zeros(256) + Zeros(4) + Zeros(4) + LE(0));
+    return idField + Zeros(256) + LE(0) + BE(0) + BE(0) + BE(sum) + Zeros(256);
+}
+
+std::string FlagBytes(uint32_t word) {
+    const uint32_t bits[4] = {1u << 31, 1u << 23, 1u << 22, 1u << 20};
+    std::string b;
+    for (uint32_t bit : bits) b += (word & bit) ? '\1' : '\0';
+    return b;
+}
+
+std::string Record(const std::string& name, const std::string& data, uint32_t flags = 0,
+                   uint32_t uncompressed = 0, uint32_t attribute = 0) {
+    const uint32_t dataSum = Sum(0, data);
+    const std::string len(1, static_cast<char>(name.size()));
+    const uint32_t sum = Sum(0, len + name + FlagBytes(flags) + LE(attribute) + LE(static_cast<uint32_t>(data.size())) +
+                                    LE(uncompressed) + LE(dataSum));
+    return "LI" + BE(sum) + len + name + BE(flags) + BE(attribute) + BE(static_cast<uint32_t>(data.size())) +
+           BE(uncompressed) + BE(dataSum) + data;
+}
+
+std::string Deflate(const std::string& data) {
+    uLongf size = compressBound(data.size());
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    out.resize(size);
+    return out;
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+// Text with repeats, so compressed entries really shrink.
+std::string Compressible(size_t n) {
+    std::string s;
+    for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i % 97) + " of the story\r\n";
+    s.resize(n);
+    return s;
+}
+
+std::string ReadAll(SatchelReader& r, size_t chunk = 2048) {
+    std::string out;
+    std::string buf(chunk, '\0');
+    for (;;) {
+        const size_t n = SFileEx_ReadEntry(buf.data(), 1, chunk, r);
+        out.append(buf.data(), n);
+        if (n < chunk) break;
+    }
+    return out;
+}
+
+std::string Entry(SatchelReader& r, const std::string& name) {
+    EXPECT_EQ(SFileEx_OpenEntryByName(name, r), 1) << name;
+    return ReadAll(r);
+}
+
+struct Item {
+    std::string name;
+    std::string data;
+    bool compressed = false;
+    bool autoExtract = false;
+};
+
+void WriteArchive(const std::string& path, const std::vector<Item>& items, const std::string& id = "QY3PKG") {
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, id);
+    ASSERT_EQ(SFileEx_CreateWriter(w, path), 1);
+    for (const Item& it : items) {
+        w.Flags.Compressed = it.compressed;
+        w.Flags.AutoExtract = it.autoExtract;
+        ASSERT_EQ(SFileEx_BeginEntry(w, it.name), 1);
+        if (!it.data.empty()) {
+            const size_t n = SFileEx_WriteEntry(it.data.data(), 1, it.data.size(), w);
+            ASSERT_EQ(n, it.data.size());
+        }
+        ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    }
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+}
+
+bool Opens(const std::string& path) {
+    SatchelReader r;
+    const int ok = SFileEx_OpenReader(path, r);
+    EXPECT_EQ(r.File != nullptr, ok == 1);
+    return ok == 1;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ArchiveChecksum, RotatesAndSignExtends) {
+    EXPECT_EQ(SFileEx_Checksum(0, "abc", 3), 0x00000123u);
+    EXPECT_EQ(SFileEx_Checksum(0, "\x80", 1), 0xFFFFFF80u);
+    EXPECT_EQ(SFileEx_Checksum(0x80000000u, "\x01", 1), 0x00000000u);  // the top bit wraps to bit 0
+}
+
+// Two entries written from the format table by hand: a stored "a.txt" = "hi" with the
+// automatic-extraction bit, and an empty "B" with attribute 5.
+const char* const kHandMade =
+    "515933504b470000"                // ID "QY3PKG" + 2 NUL
+    "%TITLE%"                         // title: 256 zero bytes
+    "00000000"                        // older-layout count
+    "00000000" "00000000"             // flags word, attribute
+    "03ee4000"                        // header checksum
+    "%RESERVED%"                      // 256 zero bytes
+    "4c49" "96bdedcf" "05" "612e747874"  // "LI", record checksum, name length, "a.txt"
+    "00400000" "00000000"             // flags word (bit 22), attribute
+    "00000002" "00000000" "000000b9"  // stored size, uncompressed size, data checksum
+    "6869"                            // "hi"
+    "4c49" "04028000" "01" "42"       // "LI", record checksum, 1, "B"
+    "00000000" "00000005"             // flags word, attribute 5
+    "00000000" "00000000" "00000000"  // sizes and data checksum
+    "4550";                           // "EP"
+
+std::string HandMade() {
+    std::string hex = kHandMade;
+    const std::string zeros(512, '0');
+    hex.replace(hex.find("%TITLE%"), 7, zeros);
+    hex.replace(hex.find("%RESERVED%"), 10, zeros);
+    return FromHex(hex);
+}
+
+TEST(ArchiveFormat, WriterMatchesHandMadeBytes) {
+    TempDir dir;
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "a.zp3"), 1);
+    w.Flags.AutoExtract = 1;
+    ASSERT_EQ(SFileEx_BeginEntry(w, "a.txt"), 1);
+    ASSERT_EQ(SFileEx_WriteEntry("hi", 1, 2, w), 2u);
+    ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    w.Flags.AutoExtract = 0;
+    w.Attribute = 5;
+    ASSERT_EQ(SFileEx_BeginEntry(w, "B"), 1);
+    ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "a.zp3"), HandMade());
+}
+
+TEST(ArchiveFormat, ReaderLoadsHandMadeBytes) {
+    TempDir dir;
+    WriteFileBytes(dir / "a.zp3", HandMade());
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    EXPECT_STREQ(r.Header.Id, "QY3PKG");
+    ASSERT_EQ(r.Count, 2);
+    const SatchelEntry* a = SFileEx_GetEntry(r, 0);
+    EXPECT_STREQ(a->Name, "a.txt");
+    EXPECT_EQ(a->Flags.AutoExtract, 1);
+    EXPECT_EQ(a->Flags.Compressed, 0);
+    EXPECT_EQ(a->StoredSize, 2u);
+    EXPECT_EQ(a->UncompressedSize, 2u);  // 0 in the record, the stored size once loaded
+    EXPECT_EQ(a->DataOffset, 536 + 27 + 5);
+    EXPECT_EQ(SFileEx_GetEntry(r, 1)->Attribute, 5u);
+    EXPECT_EQ(Entry(r, "a.txt"), "hi");
+    EXPECT_EQ(Entry(r, "B"), "");
+    EXPECT_EQ(SFileEx_GetEntry(r, 2), nullptr);
+    EXPECT_EQ(SFileEx_GetEntry(r, -1), nullptr);
+    EXPECT_EQ(SFileEx_OpenEntry(2, r), 0);
+}
+
+// A checked-in archive made by another writer: a stored and a compressed entry.
+TEST(ArchiveFormat, ReadsFixtureFile) {
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(testutil::FixturesDir() + "archive/sample.zp3", r), 1);
+    ASSERT_EQ(r.Count, 2);
+    EXPECT_EQ(Entry(r, "readme.txt"), "stored entry\r\n");
+    const SatchelEntry* z = SFileEx_FindEntryRecord(r, "PACKED.TXT");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Flags.Compressed, 1);
+    EXPECT_EQ(z->Flags.AutoExtract, 1);
+    std::string expected;
+    for (int i = 0; i < 200; ++i) expected += "packed line\r\n";
+    EXPECT_EQ(z->UncompressedSize, expected.size());
+    EXPECT_EQ(Entry(r, "packed.txt"), expected);
+}
+
+TEST(ArchiveFormat, SetIdFillsTheEightByteField) {
+    struct Case { std::string id; std::string field; };
+    const Case cases[] = {{"QY3SAVE", std::string("QY3SAVE\0", 8)},
+                          {"QY3LIB", std::string("QY3LIB\0\0", 8)},
+                          {"ABCDEFGH", "ABCDEFGH"},
+                          {"ABCDEFGHI", Zeros(8)}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SatchelWriter w;
+        SFileEx_InitWriter(w);
+        SFileEx_SetId(w, c.id);
+        ASSERT_EQ(SFileEx_CreateWriter(w, dir / "x"), 1);
+        ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+        EXPECT_EQ(ReadFileBytes(dir / "x").substr(0, 8), c.field) << c.id;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ArchiveRoundTrip, StoredAndCompressedEntriesOfManySizes) {
+    const size_t sizes[] = {0, 1, 1023, 1024, 1025, 2047, 2048, 2049, 5000, 70000};
+    std::vector<Item> items;
+    for (size_t size : sizes) {
+        items.push_back({"s" + std::to_string(size), RandomBytes(size, static_cast<unsigned>(size)), false});
+        items.push_back({"z" + std::to_string(size), Compressible(size), true});
+        items.push_back({"r" + std::to_string(size), RandomBytes(size, 7), true, true});
+    }
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", items);
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    ASSERT_EQ(r.Count, static_cast<int>(items.size()));
+    for (const size_t chunk : {size_t{1}, size_t{100}, size_t{2048}, size_t{100000}}) {
+        for (const Item& it : items) {
+            ASSERT_EQ(SFileEx_OpenEntryByName(it.name, r), 1);
+            EXPECT_EQ(r.Current->Flags.Compressed, it.compressed ? 1 : 0);
+            EXPECT_EQ(r.Current->Flags.AutoExtract, it.autoExtract ? 1 : 0);
+            EXPECT_EQ(r.Current->UncompressedSize, it.data.size());
+            EXPECT_EQ(ReadAll(r, chunk), it.data) << it.name << " chunk " << chunk;
+            EXPECT_EQ(SFileEx_ReadEntry(nullptr, 1, 0, r), 0u);
+        }
+    }
+    // Compressible data really was compressed.
+    EXPECT_LT(SFileEx_FindEntryRecord(r, "z70000")->StoredSize, 70000u / 4);
+}
+
+TEST(ArchiveRoundTrip, EntryOfLengthZeroOpensAndReadsNothing) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {{"empty", ""}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    char buf[16];
+    ASSERT_EQ(SFileEx_OpenEntry(0, r), 1);
+    EXPECT_EQ(SFileEx_ReadEntry(buf, 1, sizeof buf, r), 0u);
+}
+
+TEST(ArchiveRoundTrip, HeaderWithoutEntriesDoesNotOpen) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {});
+    EXPECT_EQ(ReadFileBytes(dir / "a.zp3"), Header() + "EP");
+    EXPECT_FALSE(Opens(dir / "a.zp3"));
+}
+
+TEST(ArchiveLookup, LaterEqualNameWinsAndLettersFoldOnEveryByte) {
+    TempDir dir;
+    const std::string kanaA = "\x83\x61";  // a double-byte character whose trail byte is "a"
+    const std::string kanaUpper = "\x83\x41";
+    WriteArchive(dir / "a.zp3", {{"image.png", "first"},
+                                 {"other", "x"},
+                                 {"IMAGE.PNG", "second"},
+                                 {kanaA, "kana"},
+                                 {"\xe0", "e0"}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    EXPECT_EQ(SFileEx_FindEntry(r, "Image.Png"), 2);
+    EXPECT_EQ(Entry(r, "image.png"), "second");
+    EXPECT_EQ(SFileEx_FindEntry(r, kanaUpper), 3);
+    EXPECT_EQ(SFileEx_FindEntry(r, "\xc0"), -1);  // only a-z fold
+    EXPECT_EQ(SFileEx_FindEntry(r, "missing"), -1);
+    EXPECT_EQ(SFileEx_FindEntry(r, ""), -1);
+    EXPECT_EQ(SFileEx_FindEntryRecord(r, "missing"), nullptr);
+    EXPECT_EQ(SFileEx_OpenEntryByName("missing", r), 0);
+}
+
+TEST(ArchiveRead, StoredReadNeverCountsBytesPastTheEntry) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {{"six", "ABCDEF"}, {"next", "0123456789"}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    struct Case { size_t size, count; std::vector<size_t> results; };
+    const Case cases[] = {
+        {4, 2, {1, 0}},     // 6 bytes: one whole item of 4, the rest is no item
+        {3, 5, {2, 0}},
+        {1, 4, {4, 2, 0}},
+        {6, 1, {1, 0}},
+        {7, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SFileEx_OpenEntryByName("six", r), 1);
+        for (size_t expected : c.results) {
+            std::string buf(c.size * c.count, '#');
+            const size_t n = SFileEx_ReadEntry(buf.data(), c.size, c.count, r);
+            EXPECT_EQ(n, expected) << c.size << "x" << c.count;
+            EXPECT_EQ(buf.find("LI"), std::string::npos);  // the next record never lands in the buffer
+        }
+    }
+    EXPECT_EQ(Entry(r, "next"), "0123456789");  // reopening seeks anew
+}
+
+TEST(ArchiveRead, OpeningAnotherEntryMidwayRestartsCleanly) {
+    TempDir dir;
+    const std::string big = Compressible(50000);
+    WriteArchive(dir / "a.zp3", {{"a", big, true}, {"b", "plain"}, {"c", Compressible(3000), true}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    char buf[100];
+    ASSERT_EQ(SFileEx_OpenEntryByName("a", r), 1);
+    ASSERT_EQ(SFileEx_ReadEntry(buf, 1, sizeof buf, r), sizeof buf);
+    EXPECT_EQ(Entry(r, "b"), "plain");
+    EXPECT_EQ(Entry(r, "c"), Compressible(3000));
+    EXPECT_EQ(Entry(r, "a"), big);
+}
+
+TEST(ArchiveRead, ReaderCanBeReopenedAndClosedTwice) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {{"a", "1"}});
+    WriteArchive(dir / "b.zp3", {{"b", "2"}, {"c", "3"}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    ASSERT_EQ(SFileEx_OpenReader(dir / "b.zp3", r), 1);
+    EXPECT_EQ(r.Count, 2);
+    EXPECT_EQ(SFileEx_FindEntry(r, "a"), -1);
+    SFileEx_CloseReader(r);
+    SFileEx_CloseReader(r);
+    EXPECT_EQ(r.File, nullptr);
+    EXPECT_EQ(SFileEx_OpenEntry(0, r), 0);
+    EXPECT_EQ(SFileEx_OpenReader(dir / "missing.zp3", r), 0);
+}
+
+TEST(ArchiveRead, FileStartsWith) {
+    TempDir dir;
+    WriteFileBytes(dir / "doc.zf3", "///Zorbel");
+    WriteFileBytes(dir / "short", "M");
+    EXPECT_TRUE(SFileEx_FileStartsWith(dir / "doc.zf3", "///"));
+    EXPECT_FALSE(SFileEx_FileStartsWith(dir / "doc.zf3", "QY3PKG"));
+    EXPECT_FALSE(SFileEx_FileStartsWith(dir / "short", "MZ"));
+    EXPECT_FALSE(SFileEx_FileStartsWith(dir / "missing", "MZ"));
+}
+
+// ---------------------------------------------------------------------------
+
+std::string Prefix(const std::string& run) { return "MZ stub\x90\x00" + run; }
+
+TEST(ArchivePrefix, SeparatorNeedsMoreThan200Dashes) {
+    TempDir dir;
+    const std::string archive = Header() + Record("a", "payload") + "EP";
+    struct Case { std::string separator; bool opens; };
+    const Case cases[] = {
+        {std::string(200, '-') + "+", false},
+        {std::string(201, '-') + "+", true},
+        {std::string(255, '-') + "+", true},
+        {std::string(150, '-') + "+" + std::string(100, '-') + "+", false},  // "+" restarts the count
+        {"---+" + std::string(201, '-') + "+", true},
+        {std::string(201, '-') + "x+", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(dir / "p.exe", Prefix(c.separator) + archive);
+        SatchelReader r;
+        EXPECT_EQ(SFileEx_OpenReader(dir / "p.exe", r), c.opens ? 1 : 0) << c.separator.size();
+        if (c.opens) {
+            EXPECT_EQ(Entry(r, "a"), "payload");
+        }
+    }
+}
+
+TEST(ArchivePrefix, WriterCopiesStubOfAnySize) {
+    TempDir dir;
+    for (size_t stubSize : {size_t{2}, size_t{2048}, size_t{5000}}) {
+        const std::string stub = "MZ" + RandomBytes(stubSize - 2, 3);
+        WriteFileBytes(dir / "stub.ssx", stub);
+        SatchelWriter w;
+        SFileEx_InitWriter(w);
+        SFileEx_SetId(w, "QY3PKG");
+        ASSERT_EQ(SFileEx_CreateWriterAfterExe(w, dir / "game.exe", dir / "stub.ssx"), 1);
+        ASSERT_EQ(SFileEx_AddFile(w, dir / "stub.ssx", "stub"), 1);
+        ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+        const std::string bytes = ReadFileBytes(dir / "game.exe");
+        EXPECT_EQ(bytes.substr(0, stubSize), stub);
+        EXPECT_EQ(bytes.substr(stubSize, 256), std::string(255, '-') + "+");
+        EXPECT_EQ(bytes.substr(stubSize + 256, 536), Header());
+        SatchelReader r;
+        ASSERT_EQ(SFileEx_OpenReader(dir / "game.exe", r), 1) << stubSize;
+        EXPECT_EQ(Entry(r, "stub"), stub);
+    }
+}
+
+TEST(ArchivePrefix, MissingStubFailsAndLeavesAnEmptyFile) {
+    TempDir dir;
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    EXPECT_EQ(SFileEx_CreateWriterAfterExe(w, dir / "game.exe", dir / "nostub.ssx"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "game.exe"), "");
+    EXPECT_EQ(SFileEx_FileSatchel_End(w), 0);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ArchiveAppend, AddsAfterTheOldEntriesAlsoBehindAPrefix) {
+    TempDir dir;
+    for (const std::string& prefix : {std::string(), Prefix(std::string(255, '-') + "+")}) {
+        WriteFileBytes(dir / "a.zp3", prefix + Header() + Record("old", "1") + Record("same", "old") + "EP");
+        SatchelWriter w;
+        SFileEx_InitWriter(w);
+        ASSERT_EQ(SFileEx_OpenWriterForAppend(w, dir / "a.zp3"), 1);
+        w.Flags.Compressed = 1;
+        ASSERT_EQ(SFileEx_BeginEntry(w, "same"), 1);
+        ASSERT_EQ(SFileEx_WriteEntry("new", 1, 3, w), 3u);
+        ASSERT_EQ(SFileEx_EndEntry(w), 1);
+        ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+        const std::string bytes = ReadFileBytes(dir / "a.zp3");
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "EP");
+        EXPECT_EQ(bytes.find("EP"), bytes.size() - 2);
+        SatchelReader r;
+        ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+        EXPECT_EQ(r.Count, 3);
+        EXPECT_EQ(Entry(r, "old"), "1");
+        EXPECT_EQ(Entry(r, "same"), "new");
+    }
+}
+
+TEST(ArchiveAppend, RefusesAFileWithoutEndMarkAndLeavesItUnchanged) {
+    TempDir dir;
+    const std::string unfinished = Header() + Record("a", "1");
+    for (const std::string& content : {unfinished, std::string("E"), std::string()}) {
+        WriteFileBytes(dir / "a.zp3", content);
+        SatchelWriter w;
+        SFileEx_InitWriter(w);
+        EXPECT_EQ(SFileEx_OpenWriterForAppend(w, dir / "a.zp3"), 0);
+        EXPECT_EQ(w.File, nullptr);
+        EXPECT_EQ(ReadFileBytes(dir / "a.zp3"), content);
+    }
+    SatchelWriter w;
+    EXPECT_EQ(SFileEx_OpenWriterForAppend(w, dir / "missing.zp3"), 0);
+}
+
+// ---------------------------------------------------------------------------
+
+struct OldItem {
+    std::string name;
+    std::string data;  // as stored
+    bool compressed = false;
+    bool autoExtract = false;
+};
+
+// The older layout: ID, comment, count (little-endian), fixed index records, then the data.
+std::string OldArchive(const std::vector<OldItem>& items, int32_t count) {
+    std::string index;
+    std::string data;
+    for (const OldItem& it : items) {
+        index += it.name + Zeros(256 - it.name.size());
+        index += LE(it.compressed ? 0x80000000u : 0) + LE(it.autoExtract ? 0x01000000u : 0);
+        index += LE(static_cast<uint32_t>(data.size())) + LE(static_cast<uint32_t>(it.data.size()));
+        data += it.data;
+    }
+    std::string comment = "converted package";
+    comment += Zeros(256 - comment.size());
+    return std::string("QY3PKG\0\0", 8) + comment + LE(static_cast<uint32_t>(count)) + index + data;
+}
+
+std::string OldArchive(const std::vector<OldItem>& items) {
+    return OldArchive(items, static_cast<int32_t>(items.size()));
+}
+
+TEST(ArchiveOldLayout, ReadsEntriesAlsoBehindAPrefix) {
+    const std::string text = Compressible(4000);
+    const std::vector<OldItem> items = {{"Zorbel.zsf", "script"},
+                                        {"music.mid", "MThd", false, true},
+                                        {"packed.txt", Deflate(text), true},
+                                        {"script", "later one wins? no: first is a different name"}};
+    TempDir dir;
+    for (const std::string& prefix : {std::string(), Prefix(std::string(201, '-') + "+")}) {
+        WriteFileBytes(dir / "old.zp3", prefix + OldArchive(items));
+        SatchelReader r;
+        ASSERT_EQ(SFileEx_OpenReader(dir / "old.zp3", r), 1);
+        ASSERT_EQ(r.Count, 4);
+        EXPECT_EQ(r.DataBase, static_cast<int64_t>(prefix.size() + 268 + 4 * 272));
+        EXPECT_EQ(Entry(r, "ZORBEL.ZSF"), "script");
+        const SatchelEntry* m = SFileEx_FindEntryRecord(r, "music.mid");
+        EXPECT_EQ(m->Flags.AutoExtract, 1);
+        EXPECT_EQ(m->UncompressedSize, 4u);
+        const SatchelEntry* p = SFileEx_FindEntryRecord(r, "packed.txt");
+        EXPECT_EQ(p->Flags.Compressed, 1);
+        EXPECT_EQ(p->UncompressedSize, 0u);
+        EXPECT_EQ(Entry(r, "packed.txt"), text);
+        EXPECT_EQ(Entry(r, "script"), items[3].data);
+    }
+}
+
+TEST(ArchiveOldLayout, RefusesCountsAndRecordsTheFileCannotHold) {
+    std::string noNul = OldArchive({{"a", "1"}});
+    std::memset(noNul.data() + 268, 'n', 256);
+    std::string pastEnd = OldArchive({{"a", "1234"}});
+    pastEnd.resize(pastEnd.size() - 1);
+    std::string farOffset = OldArchive({{"a", "1"}});
+    farOffset.replace(268 + 264, 4, LE(0xFFFFFFF0u));
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"count -1", OldArchive({{"a", "1"}}, -1)},
+        {"count larger than the file", OldArchive({{"a", "1"}}, 2)},
+        {"huge count", OldArchive({{"a", "1"}}, 0x7FFFFFFF)},
+        {"name without NUL", noNul},
+        {"data past the end", pastEnd},
+        {"offset past the end", farOffset},
+        {"index cut short", OldArchive({{"a", "1"}}).substr(0, 268 + 100)},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFileBytes(dir / "old.zp3", c.bytes);
+        EXPECT_FALSE(Opens(dir / "old.zp3")) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ArchiveDamage, EveryTruncationFailsToOpen) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {{"first", "12345"}, {"second", Compressible(3000), true}});
+    const std::string whole = ReadFileBytes(dir / "a.zp3");
+    ASSERT_TRUE(Opens(dir / "a.zp3"));
+    for (size_t len = 0; len < whole.size(); ++len) {
+        WriteFileBytes(dir / "cut.zp3", whole.substr(0, len));
+        ASSERT_FALSE(Opens(dir / "cut.zp3")) << "length " << len;
+    }
+}
+
+TEST(ArchiveDamage, ChangedHeaderOrRecordBytesFailButDataBytesDoNot) {
+    TempDir dir;
+    WriteArchive(dir / "a.zp3", {{"name.txt", "data bytes"}});
+    const std::string whole = ReadFileBytes(dir / "a.zp3");
+    const size_t rec = 536;
+    const size_t data = rec + 27 + 8;
+    struct Case { const char* what; size_t offset; bool opens; };
+    const Case cases[] = {
+        {"id", 0, false},
+        {"title", 8 + 100, false},
+        {"header checksum", 276, false},
+        {"reserved block", 280 + 10, true},  // not covered by any checksum
+        {"mark", rec, false},
+        {"record checksum", rec + 3, false},
+        {"name", rec + 7, false},
+        {"attribute", rec + 7 + 8 + 7, false},
+        {"stored size", rec + 7 + 8 + 11, false},
+        {"uncompressed size", rec + 7 + 8 + 15, false},
+        {"data checksum", rec + 7 + 8 + 19, false},
+        {"data", data + 3, true},
+        {"end mark", whole.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = whole;
+        bytes[c.offset] = static_cast<char>(bytes[c.offset] ^ 0x01);
+        WriteFileBytes(dir / "bad.zp3", bytes);
+        EXPECT_EQ(Opens(dir / "bad.zp3"), c.opens) << c.what;
+    }
+    // The flag bits that reach the checksum.
+    for (const uint32_t bit : {kCompressed, kAutoExtract, 1u << 23, 1u << 20}) {
+        std::string bytes = whole;
+        bytes.replace(rec + 7 + 8, 4, BE(bit));
+        WriteFileBytes(dir / "bad.zp3", bytes);
+        EXPECT_FALSE(Opens(dir / "bad.zp3")) << std::hex << bit;
+    }
+}
+
+TEST(ArchiveDamage, HugeSizesAndCountsFailWithoutAllocating) {
+    std::string hugeStored = Header() + Record("a", "x") + "EP";
+    hugeStored.replace(536 + 7 + 1 + 8, 4, BE(0xFFFFFFFFu));
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"stored size past the end", hugeStored},
+        {"bad mark", Header() + Record("a", "x") + "XX"},
+        {"garbage instead of record", Header() + RandomBytes(5000, 1)},
+        {"no end mark", Header() + Record("a", "x")},
+        {"new layout with huge old count", Header().replace(264, 4, LE(0x7FFFFFFF)) + Record("a", "x") + "EP"},
+        {"MZ without separator", "MZ" + std::string(300, '-')},
+        {"empty file", ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        WriteFileBytes(dir / "bad.zp3", c.bytes);
+        EXPECT_FALSE(Opens(dir / "bad.zp3")) << c.what;
+    }
+}
+
+TEST(ArchiveDamage, DamagedZlibStreamFailsReadsAndLaterCompressedOpens) {
+    const std::string text = Compressible(20000);
+    std::string damaged = Deflate(text);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+    const std::string truncated = Deflate(text).substr(0, 100);
+    const std::string garbage = RandomBytes(300, 9);
+    for (const std::string& bad : {damaged, truncated, garbage}) {
+        TempDir dir;
+        WriteFileBytes(dir / "a.zp3", Header() +
+                                          Record("bad", bad, kCompressed, static_cast<uint32_t>(text.size())) +
+                                          Record("good", Deflate("fine"), kCompressed, 4) + Record("plain", "p") +
+                                          "EP");
+        SatchelReader r;
+        ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+        const std::string got = Entry(r, "bad");
+        EXPECT_LT(got.size(), text.size());
+        EXPECT_EQ(r.InflateState, kSatchelZFailed);
+        EXPECT_EQ(SFileEx_OpenEntryByName("good", r), 0);  // failed until the reader is opened again
+        EXPECT_EQ(Entry(r, "plain"), "p");
+        ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+        EXPECT_EQ(Entry(r, "good"), "fine");
+    }
+}
+
+TEST(ArchiveDamage, InflatingStopsAtTheDeclaredSize) {
+    const std::string text(100000, 'a');
+    TempDir dir;
+    WriteFileBytes(dir / "a.zp3",
+                   Header() + Record("liar", Deflate(text), kCompressed, 1000) + Record("ok", "1") + "EP");
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    EXPECT_LE(Entry(r, "liar").size(), 1000u);
+    EXPECT_EQ(r.InflateState, kSatchelZFailed);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ArchiveWrite, CopyEntryCarriesFlagsAndRecompresses) {
+    TempDir dir;
+    const std::string text = Compressible(10000);
+    WriteArchive(dir / "src.zp3", {{"packed", text, true, true}, {"plain", "abc"}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "src.zp3", r), 1);
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "dst.zp3"), 1);
+    EXPECT_EQ(SFileEx_CopyEntry(r, w, "PACKED", "copy1"), 1);
+    EXPECT_EQ(w.Flags.Compressed, 1);  // stays in force
+    EXPECT_EQ(SFileEx_CopyEntry(r, w, "plain", "copy2"), 1);
+    EXPECT_EQ(SFileEx_CopyEntry(r, w, "missing", "copy3"), 0);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    SatchelReader d;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "dst.zp3", d), 1);
+    EXPECT_EQ(d.Count, 2);
+    EXPECT_EQ(Entry(d, "copy1"), text);
+    EXPECT_EQ(SFileEx_FindEntryRecord(d, "copy1")->Flags.AutoExtract, 1);
+    EXPECT_EQ(Entry(d, "copy2"), "abc");
+    EXPECT_EQ(SFileEx_FindEntryRecord(d, "copy2")->Flags.Compressed, 0);
+}
+
+TEST(ArchiveWrite, AddFileCopiesWholeFiles) {
+    TempDir dir;
+    const std::string content = RandomBytes(2048 * 3, 5);
+    WriteFileBytes(dir / "data.bin", content);
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "a.zp3"), 1);
+    EXPECT_EQ(SFileEx_AddFile(w, dir / "data.bin", "data.bin"), 1);
+    EXPECT_EQ(SFileEx_AddFile(w, dir / "missing.bin", "missing.bin"), 0);
+    EXPECT_FALSE(w.InEntry);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    EXPECT_EQ(r.Count, 1);
+    EXPECT_EQ(Entry(r, "data.bin"), content);
+}
+
+TEST(ArchiveWrite, NamesLongerThan255BytesAreRefused) {
+    TempDir dir;
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "a.zp3"), 1);
+    EXPECT_EQ(SFileEx_BeginEntry(w, std::string(256, 'n')), 0);
+    EXPECT_EQ(SFileEx_WriteEntry("x", 1, 1, w), 0u);
+    EXPECT_EQ(SFileEx_EndEntry(w), 0);
+    ASSERT_EQ(SFileEx_BeginEntry(w, std::string(255, 'n')), 1);
+    ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    EXPECT_EQ(SFileEx_FindEntry(r, std::string(255, 'N')), 0);
+}
+
+TEST(ArchiveWrite, NothingMixesIntoAnEntryStillOpen) {
+    TempDir dir;
+    WriteFileBytes(dir / "data.bin", "file");
+    WriteArchive(dir / "src.zp3", {{"src", "source"}});
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "src.zp3", r), 1);
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3PKG");
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "a.zp3"), 1);
+    ASSERT_EQ(SFileEx_BeginEntry(w, "open"), 1);
+    ASSERT_EQ(SFileEx_WriteEntry("12", 1, 2, w), 2u);
+    EXPECT_EQ(SFileEx_BeginEntry(w, "second"), 0);
+    EXPECT_EQ(SFileEx_AddFile(w, dir / "data.bin", "data"), 0);
+    EXPECT_EQ(SFileEx_CopyEntry(r, w, "src", "copy"), 0);
+    ASSERT_EQ(SFileEx_WriteEntry("3", 1, 1, w), 1u);
+    ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    SatchelReader back;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", back), 1);
+    EXPECT_EQ(back.Count, 1);
+    EXPECT_EQ(Entry(back, "open"), "123");
+}
+
+// /dev/full takes the open and buffered writes, then fails every flush.
+TEST(ArchiveWrite, WriteFailuresAreReported) {
+    if (!SFileEx_FileStartsWith("/dev/full", "")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    WriteFileBytes(dir / "data.bin", RandomBytes(100000, 2));
+    for (int compressed = 0; compressed < 2; ++compressed) {
+        SatchelWriter w;
+        SFileEx_InitWriter(w);
+        SFileEx_SetId(w, "QY3PKG");
+        ASSERT_EQ(SFileEx_CreateWriter(w, "/dev/full"), 1);
+        w.Flags.Compressed = static_cast<uint8_t>(compressed);
+        EXPECT_EQ(SFileEx_AddFile(w, dir / "data.bin", "data.bin"), 0);
+        SFileEx_BeginEntry(w, "small");
+        SFileEx_WriteEntry("x", 1, 1, w);
+        EXPECT_EQ(SFileEx_EndEntry(w), 0);
+        EXPECT_EQ(SFileEx_FileSatchel_End(w), 0);
+    }
+}
+
+TEST(ArchiveWrite, CreateFailsInAMissingFolder) {
+    TempDir dir;
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    EXPECT_EQ(SFileEx_CreateWriter(w, dir / "no/such/a.zp3"), 0);
+    EXPECT_EQ(SFileEx_BeginEntry(w, "a"), 0);
+    EXPECT_EQ(SFileEx_FileSatchel_End(w), 0);
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// links: zbind
+// The package utility's work on the fixture work: which files go in, under which names, in
+// which order and with which flags, read back through the archive library; and every refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/archive/sfileex.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "testutil.h"
+#include "tools/bind/package_maker.h"
+
+namespace fs = std::filesystem;
+using testutil::sj;
+
+namespace {
+
+struct Entry {
+    std::string name;      // code page 932
+    std::string source;    // native path of the packed file, relative to the work folder
+    bool autoExtract;
+};
+
+// What the fixture's document names, in the order the package must hold it.
+std::vector<Entry> ExpectedEntries() {
+    return {
+        {"zorbel.zf3", "work1.zf3", false},
+        {"BG01.PNG", "data/bg01.png", false},
+        {sj("表紙.png"), "表紙.png", false},
+        {"chara.png", "data/chara.png", false},
+        {"button.png", "data/button.png", false},
+        {"bgm.ogg", "data/bgm.ogg", false},
+        {"opening.png", "data/opening.png", false},
+        {"bgm.ogg", "data/bgm.ogg", true},
+        {sj("ソード.wav"), "data/ソード.wav", true},
+        {"click.wav", "click.wav", true},
+        {"readme.txt", "readme.txt", true},
+        {"cursor.ani", "data/cursor.ani", true},
+    };
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A copy of the fixture work in a temporary folder, with a file beside it that a name in the
+// document tries to reach.
+struct Work {
+    testutil::TempDir dir;
+    std::string folder = dir / "work1/";
+    std::string document = folder + "work1.zf3";
+    std::string stub = dir / "mod_zp3.ssx";
+    std::vector<std::string> log;
+    plat::ScriptedDialogs dialogs;
+    bind::TPackageMaker maker{stub, [this](const std::string& line) { log.push_back(line); }};
+
+    Work() {
+        fs::copy(testutil::FixturesDir() + "work1", folder, fs::copy_options::recursive);
+        testutil::WriteFileBytes(dir / "secret.wav", "outside the work");
+        testutil::WriteFileBytes(stub, std::string("MZ\x90\x00stub ", 9) + std::string(200, '-') + "+ tail");
+        baseCount = FolderNames(folder).size();
+    }
+    size_t baseCount = 0;
+};
+
+// Every entry of an archive, read back through the library: name, flags and data.
+struct ReadEntry {
+    std::string name;
+    bool compressed;
+    bool autoExtract;
+    std::string data;
+};
+
+std::vector<ReadEntry> ReadArchive(const std::string& path, std::string* id = nullptr) {
+    SatchelReader reader;
+    std::vector<ReadEntry> entries;
+    if (!SFileEx_OpenReader(path, reader)) return entries;
+    if (id) *id = reader.Header.Id;
+    for (int i = 0; i < reader.Count; ++i) {
+        const SatchelEntry* entry = SFileEx_GetEntry(reader, i);
+        std::string data(entry->UncompressedSize, '\0');
+        EXPECT_EQ(SFileEx_OpenEntry(i, reader), 1);
+        EXPECT_EQ(SFileEx_ReadEntry(data.data(), 1, data.size(), reader), data.size());
+        entries.push_back({entry->Name, entry->Flags.Compressed != 0, entry->Flags.AutoExtract != 0, data});
+    }
+    SFileEx_CloseReader(reader);
+    return entries;
+}
+
+void ExpectPackageOfWork(const std::string& package, const std::string& folder) {
+    std::string id;
+    const std::vector<ReadEntry> entries = ReadArchive(package, &id);
+    EXPECT_EQ(id, "QY3PKG");
+    const std::vector<Entry> expected = ExpectedEntries();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].source);
+        EXPECT_EQ(entries[i].name, expected[i].name);
+        EXPECT_FALSE(entries[i].compressed);
+        EXPECT_EQ(entries[i].autoExtract, expected[i].autoExtract);
+        EXPECT_EQ(entries[i].data, testutil::ReadFileBytes(folder + expected[i].source));
+    }
+}
+
+std::vector<std::string> SuccessLog() {
+    std::vector<std::string> lines = {sj("Zorbelファイルを解析中..."), sj("パッケージの作成を開始します")};
+    bool flagged = false;
+    for (const Entry& entry : ExpectedEntries()) {
+        if (entry.autoExtract && !flagged) lines.push_back(sj("パッケージの自動展開を許可に設定します"));
+        flagged = entry.autoExtract;
+        lines.push_back("  addfile - " + entry.name);
+    }
+    lines.push_back(sj("終了しました。"));
+    return lines;
+}
+
+}  // namespace
+
+TEST(PackageMaker, PlainPackageHoldsTheDocumentAndItsFilesInOrderWithFlags) {
+    Work work;
+    ASSERT_TRUE(work.maker.MakePackage(work.document, true));
+    ExpectPackageOfWork(work.folder + "work1.zp3", work.folder);
+    EXPECT_EQ(work.log, SuccessLog());
+    // Nothing but the package was added to the work's folder (no temporary file left behind).
+    const std::vector<std::string> names = FolderNames(work.folder);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "work1.zp3"), 1);
+    EXPECT_EQ(names.size(), work.baseCount + 1);
+}
+
+TEST(PackageMaker, MissingFilesAreNamedInOneWarningAndLeftOut) {
+    Work work;
+    ASSERT_TRUE(work.maker.MakePackage(work.document, true));
+    ASSERT_EQ(work.dialogs.boxes.size(), 1u);
+    const auto& box = work.dialogs.boxes[0];
+    EXPECT_EQ(box.kind, plat::MsgKind::Warning);
+    EXPECT_EQ(box.buttons, plat::mbOK);
+    // The missing head-key file (lost.ani) sets the box off but is not named; the name that
+    // climbs out of the work counts as missing although the file exists.
+    EXPECT_EQ(box.text, sj("Zorbelファイルからアクセスされているファイルが見つかりません\nnothere.png, ..\\secret.wav, "));
+}
+
+TEST(PackageMaker, MissingHeadKeyFileAloneStillWarnsWithoutAName) {
+    Work work;
+    testutil::WriteFileBytes(work.folder + "head.zf3",
+                             "///\r\n<Head=\"Zorbel\">\r\nMouseCursorClickAble=gone.ani\r\nOpening=Default\r\n<Head End>\r\n");
+    ASSERT_TRUE(work.maker.MakePackage(work.folder + "head.zf3", true));
+    ASSERT_EQ(work.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(work.dialogs.boxes[0].text, sj("Zorbelファイルからアクセスされているファイルが見つかりません\n"));
+    const auto entries = ReadArchive(work.folder + "head.zp3");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "zorbel.zf3");
+}
+
+TEST(PackageMaker, SelfRunningPackageIsTheStubTheSeparatorAndTheArchive) {
+    Work work;
+    ASSERT_TRUE(work.maker.MakePackage(work.document, false));
+    const std::string exe = work.folder + "work1.exe";
+    const std::string bytes = testutil::ReadFileBytes(exe);
+    const std::string stub = testutil::ReadFileBytes(work.stub);
+    ASSERT_GT(bytes.size(), stub.size() + 256 + 8);
+    EXPECT_EQ(bytes.substr(0, stub.size()), stub);
+    EXPECT_EQ(bytes.substr(stub.size(), 256), std::string(255, '-') + "+");
+    EXPECT_EQ(bytes.substr(stub.size() + 256, 8), std::string("QY3PKG\0\0", 8));
+    EXPECT_TRUE(SFileEx_FileStartsWith(exe, "MZ"));
+    ExpectPackageOfWork(exe, work.folder);
+}
+
+TEST(PackageMaker, SystemBookRefusesOnlyTheSelfRunningPackage) {
+    Work work;
+    const std::string document = work.folder + "system.zf3";
+    testutil::WriteFileBytes(document, testutil::ReadFileBytes(work.document) +
+                                           "<Book=\"_system\">\r\n<Page=\"_init\">\r\n<Page End>\r\n<Book End>\r\n");
+    EXPECT_FALSE(work.maker.MakePackage(document, false));
+    const std::vector<std::string> tail(work.log.end() - 4, work.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        sj("警告：_systemブックが含まれているため、ランタイム互換性を保証できません"), " ",
+                        sj("実行型パッケージの作成を中止します"),
+                        sj("作成する形式をZorbelパッケージに変更して再度実行してください")}));
+    EXPECT_FALSE(fs::exists(work.folder + "system.exe"));
+    EXPECT_TRUE(work.maker.MakePackage(document, true));
+    EXPECT_EQ(work.log.back(), sj("終了しました。"));
+}
+
+TEST(PackageMaker, FindsDataFilesOnlyInsideTheWork) {
+    Work work;
+    work.maker.CollectFiles(work.document);
+    struct Case {
+        std::string name;
+        std::string found;  // relative to the work folder, "" for not found
+    };
+    const Case cases[] = {
+        {"BG01.PNG", "data\\BG01.PNG"},           // other case than on disk, data folder first
+        {sj("表紙.png"), sj("表紙.png")},          // a trail byte 0x5C, only in the document's folder
+        {"readme.txt", "readme.txt"},
+        {"..\\secret.wav", ""},
+        {"data\\..\\..\\secret.wav", ""},
+        {"../secret.wav", ""},
+        {work.dir / "secret.wav", ""},            // absolute
+        {"\x81/../secret.wav", ""},               // a lead byte without its second byte hides the "/"
+        {"nothere.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string found = work.maker.FindDataFile(c.name);
+        EXPECT_EQ(found, c.found.empty() ? "" : work.folder + c.found);
+        if (!found.empty()) {
+            EXPECT_TRUE(plat::FileExists(found));
+        }
+    }
+}
+
+TEST(PackageMaker, ListsHoldEachNameOnceIgnoringCase) {
+    Work work;
+    work.maker.CollectFiles(work.document);
+    EXPECT_TRUE(bind::TPackageMaker::ListContains(work.maker.GraphicList, "bg01.png"));
+    EXPECT_FALSE(bind::TPackageMaker::ListContains(work.maker.GraphicList, "unused.png"));
+    EXPECT_EQ(work.maker.GraphicList.Count(), 6);
+    EXPECT_EQ(work.maker.SoundList.Count(), 5);
+    // A second run starts from empty lists.
+    work.maker.CollectFiles(work.document);
+    EXPECT_EQ(work.maker.GraphicList.Count(), 6);
+}
+
+TEST(PackageMaker, UnusableStubIsRefusedBeforeAnyOutput) {
+    struct Case {
+        const char* what;
+        std::string stub;  // bytes; "" = no stub file at all
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no stub", "", false},
+        {"not MZ", "ZM program", false},
+        {"one byte", "M", false},
+        {"separator inside", "MZ" + std::string(201, '-') + "+rest", false},
+        {"separator at the end", "MZ" + std::string(300, '-') + "+", false},
+        {"200 dashes are no separator", "MZ" + std::string(200, '-') + "+", true},
+        {"plus inside a short run", "MZ--+" + std::string(250, '-'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Work work;
+        if (c.stub.empty())
+            fs::remove(work.stub);
+        else
+            testutil::WriteFileBytes(work.stub, c.stub);
+        const std::string exe = work.folder + "work1.exe";
+        EXPECT_EQ(work.maker.MakePackage(work.document, false), c.accepted);
+        EXPECT_EQ(fs::exists(exe), c.accepted);
+        EXPECT_EQ(FolderNames(work.folder).size(), work.baseCount + (c.accepted ? 1 : 0));
+        if (c.accepted) continue;
+        EXPECT_EQ(work.log.back(), sj("エラー：") + exe + sj("を作成できません。"));
+        EXPECT_EQ(std::count(work.log.begin(), work.log.end(), sj("終了しました。")), 0);
+    }
+}
+
+TEST(PackageMaker, NeverWritesOverItsSource) {
+    Work work;
+    // A package dropped on the utility: the output would be the very file it reads.
+    const std::string package = work.folder + "game.zp3";
+    const std::string exe = work.folder + "game.exe";
+    testutil::WriteFileBytes(package, "QY3PKG package bytes");
+    testutil::WriteFileBytes(exe, "MZ program bytes");
+    EXPECT_FALSE(work.maker.MakePackage(package, true));
+    EXPECT_EQ(work.log.back(), sj("エラー：") + package + sj("を作成できません。"));
+    EXPECT_FALSE(work.maker.MakePackage(exe, false));
+    EXPECT_EQ(testutil::ReadFileBytes(package), "QY3PKG package bytes");
+    EXPECT_EQ(testutil::ReadFileBytes(exe), "MZ program bytes");
+    EXPECT_EQ(std::count(work.log.begin(), work.log.end(), sj("終了しました。")), 0);
+}
+
+TEST(PackageMaker, FailedRunLeavesTheOldPackageAndNoSuccessLine) {
+    Work work;
+    const std::string package = work.folder + "work1.zp3";
+    testutil::WriteFileBytes(package, "the previous package");
+    // A data file vanishes between the collection and its turn to be packed.
+    bind::TPackageMaker maker(work.stub, [&](const std::string& line) {
+        work.log.push_back(line);
+        if (line == "  addfile - chara.png") fs::remove(work.folder + "data/chara.png");
+    });
+    EXPECT_FALSE(maker.MakePackage(work.document, true));
+    EXPECT_EQ(work.log.back(), sj("エラー：chara.pngが見つかりません"));
+    EXPECT_EQ(testutil::ReadFileBytes(package), "the previous package");
+    EXPECT_EQ(FolderNames(work.folder).size(), work.baseCount + 1);
+}
+
+TEST(PackageMaker, UnreadableDocumentIsAnErrorBoxAndALoggedFailure) {
+    Work work;
+    const std::string missing = work.folder + "gone.zf3";
+    EXPECT_FALSE(work.maker.MakePackage(missing, true));
+    ASSERT_EQ(work.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(work.dialogs.boxes[0].kind, plat::MsgKind::Error);
+    ASSERT_EQ(work.log.size(), 2u);
+    EXPECT_EQ(work.log[1].rfind(sj("エラー："), 0), 0u);
+    EXPECT_FALSE(fs::exists(work.folder + "gone.zp3"));
+}
+
+TEST(PackageMaker, ExistingPackageIsReplaced) {
+    Work work;
+    testutil::WriteFileBytes(work.folder + "work1.zp3", "old");
+    ASSERT_TRUE(work.maker.MakePackage(work.document, true));
+    ExpectPackageOfWork(work.folder + "work1.zp3", work.folder);
+}

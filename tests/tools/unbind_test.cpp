@@ -1,0 +1,231 @@
+// links: zunbind zbind
+// The extract tool's work: packages made by the package utility come back byte for byte, the
+// kind must match the file, and no entry name reaches outside the new folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/archive/sfileex.h"
+#include "platform/dialogs.h"
+#include "testutil.h"
+#include "tools/bind/package_maker.h"
+#include "tools/unbind/package_extractor.h"
+
+namespace fs = std::filesystem;
+using testutil::sj;
+
+namespace {
+
+struct Extract {
+    testutil::TempDir dir;
+    std::vector<std::string> log;
+    plat::ScriptedDialogs dialogs;
+    unbind::TPackageExtractor extractor{[this](const std::string& line) { log.push_back(line); }};
+};
+
+struct NamedData {
+    std::string name;
+    std::string data;
+};
+
+void WriteArchive(const std::string& path, const char* id, const std::vector<NamedData>& entries,
+                  bool compressed = false) {
+    SatchelWriter writer;
+    SFileEx_InitWriter(writer);
+    SFileEx_SetId(writer, id);
+    ASSERT_EQ(SFileEx_CreateWriter(writer, path), 1);
+    writer.Flags.Compressed = compressed ? 1 : 0;
+    for (const NamedData& entry : entries) {
+        ASSERT_EQ(SFileEx_BeginEntry(writer, entry.name), 1);
+        SFileEx_WriteEntry(entry.data.data(), 1, entry.data.size(), writer);
+        ASSERT_EQ(SFileEx_EndEntry(writer), 1);
+    }
+    ASSERT_EQ(SFileEx_FileSatchel_End(writer), 1);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The fixture work packed by the package utility (plain or self-running).
+std::string PackFixture(const testutil::TempDir& dir, bool plain) {
+    const std::string folder = dir / "work1/";
+    if (!fs::exists(folder)) fs::copy(testutil::FixturesDir() + "work1", folder, fs::copy_options::recursive);
+    const std::string stub = dir / "mod_zp3.ssx";
+    testutil::WriteFileBytes(stub, "MZ a stub");
+    plat::ScriptedDialogs quiet;
+    bind::TPackageMaker maker(stub, nullptr);
+    EXPECT_TRUE(maker.MakePackage(folder + "work1.zf3", plain));
+    return folder + (plain ? "work1.zp3" : "work1.exe");
+}
+
+}  // namespace
+
+TEST(PackageExtractor, PackagesComeBackByteForByte) {
+    struct Case {
+        bool plain;
+        int kind;
+        const char* log;
+    };
+    for (const Case& c : {Case{true, unbind::pkZorbelPackage, "work1.zp3"},
+                          Case{false, unbind::pkExecutePackage, "work1.exe"}}) {
+        SCOPED_TRACE(c.log);
+        Extract x;
+        const std::string package = PackFixture(x.dir, c.plain);
+        ASSERT_TRUE(x.extractor.ExtractPackage(package, c.kind));
+        const std::string out = x.dir / "work1/work1/";
+        EXPECT_EQ(x.extractor.OutputFolder, out);
+        const std::string work = x.dir / "work1/";
+        struct File {
+            std::string entry;   // native name in the new folder
+            std::string source;  // native path in the work
+        };
+        const File files[] = {
+            {"zorbel.zf3", "work1.zf3"},     {"BG01.PNG", "data/bg01.png"},    {"表紙.png", "表紙.png"},
+            {"chara.png", "data/chara.png"}, {"button.png", "data/button.png"}, {"bgm.ogg", "data/bgm.ogg"},
+            {"opening.png", "data/opening.png"}, {"ソード.wav", "data/ソード.wav"}, {"click.wav", "click.wav"},
+            {"readme.txt", "readme.txt"},    {"cursor.ani", "data/cursor.ani"},
+        };
+        std::vector<std::string> expectedNames;
+        for (const File& f : files) {
+            EXPECT_EQ(testutil::ReadFileBytes(out + f.entry), testutil::ReadFileBytes(work + f.source)) << f.entry;
+            expectedNames.push_back(f.entry);
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(FolderNames(out), expectedNames);
+        // "bgm.ogg" is packed twice (picture and music); both are written in turn.
+        const std::vector<std::string> expectedLog = {
+            out + sj("フォルダを作成します"), "FileID(0) : zorbel.zf3", "FileID(1) : BG01.PNG",
+            "FileID(2) : " + sj("表紙.png"), "FileID(3) : chara.png", "FileID(4) : button.png",
+            "FileID(5) : bgm.ogg", "FileID(6) : opening.png", "FileID(7) : bgm.ogg",
+            "FileID(8) : " + sj("ソード.wav"), "FileID(9) : click.wav", "FileID(10) : readme.txt",
+            "FileID(11) : cursor.ani", sj("完了しました")};
+        EXPECT_EQ(x.log, expectedLog);
+    }
+}
+
+TEST(PackageExtractor, KindMustMatchTheFirstBytes) {
+    Extract x;
+    const std::string zp3 = PackFixture(x.dir, true);
+    const std::string exe = PackFixture(x.dir, false);
+    const std::string zml = x.dir / "zorbelplay.zml";
+    WriteArchive(zml, "QY3LIB", {{"system.zf3", "///\r\n"}});
+    struct Case {
+        std::string path;
+        int kind;
+    };
+    const Case cases[] = {{zp3, unbind::pkExecutePackage}, {exe, unbind::pkZorbelPackage},
+                          {zp3, unbind::pkSystemLibrary},  {zml, unbind::pkZorbelPackage},
+                          {zml, unbind::pkExecutePackage}, {x.dir / "missing.zp3", unbind::pkZorbelPackage}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " kind " + std::to_string(c.kind));
+        x.log.clear();
+        EXPECT_FALSE(x.extractor.ExtractPackage(c.path, c.kind));
+        EXPECT_EQ(x.log, std::vector<std::string>{sj("エラー：ヘッダIDが違います")});
+    }
+    EXPECT_FALSE(fs::exists(x.dir / "work1/work1"));
+    EXPECT_FALSE(fs::exists(x.dir / "zorbelplay"));
+    // The player library opens with its own kind.
+    x.log.clear();
+    EXPECT_TRUE(x.extractor.ExtractPackage(zml, unbind::pkSystemLibrary));
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "zorbelplay/system.zf3"), "///\r\n");
+}
+
+TEST(PackageExtractor, ArchiveThatDoesNotOpenIsReported) {
+    Extract x;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int kind;
+    };
+    std::string noEntries;
+    {
+        WriteArchive(x.dir / "empty.zp3", "QY3PKG", {});
+        noEntries = testutil::ReadFileBytes(x.dir / "empty.zp3");
+    }
+    const Case cases[] = {
+        {"garbage.zp3", "QY3PKG and nothing that makes an archive", unbind::pkZorbelPackage},
+        {"nosep.exe", "MZ" + std::string(200, '-') + "+QY3PKG", unbind::pkExecutePackage},
+        {"empty.zp3", noEntries, unbind::pkZorbelPackage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::WriteFileBytes(x.dir / c.name, c.bytes);
+        x.log.clear();
+        EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / c.name, c.kind));
+        EXPECT_EQ(x.log, std::vector<std::string>{sj("エラー：") + c.name + sj("が開けません (normal mode)")});
+    }
+}
+
+TEST(PackageExtractor, SecondRunStopsAtTheFolderAndKeepsTheFirstResult) {
+    Extract x;
+    const std::string package = PackFixture(x.dir, true);
+    ASSERT_TRUE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    const std::string edited = x.dir / "work1/work1/readme.txt";
+    testutil::WriteFileBytes(edited, "edited after the first run");
+    x.log.clear();
+    EXPECT_FALSE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    EXPECT_EQ(x.log, (std::vector<std::string>{x.dir / "work1/work1/" + sj("フォルダを作成します"),
+                                              sj("フォルダの作成に失敗しました")}));
+    EXPECT_EQ(testutil::ReadFileBytes(edited), "edited after the first run");
+}
+
+TEST(PackageExtractor, OnlyBareNamesAreWrittenAndOnlyInsideTheNewFolder) {
+    Extract x;
+    const std::string package = x.dir / "evil.zp3";
+    const std::vector<NamedData> entries = {
+        {"", "empty name"},
+        {".", "dot"},
+        {"..", "dot dot"},
+        {"../escape.txt", "slash"},
+        {"..\\escape.txt", "backslash"},
+        {"sub/name.txt", "folder"},
+        {"C:escape.txt", "drive"},
+        {"line\nbreak.txt", "control"},
+        {"\x81/escape.txt", "a lead byte hiding a slash"},
+        {"\x85\\escape.txt", "an unassigned character hiding a backslash"},
+        {"\x81\\escape.txt", "0x815C is a character of its own"},
+        {sj("表.txt"), "0x5C as a second byte is no separator"},
+        {"same.txt", "first"},
+        {"same.txt", "second"},
+    };
+    WriteArchive(package, "QY3PKG", entries);
+    EXPECT_FALSE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    EXPECT_EQ(FolderNames(x.dir.path()), (std::vector<std::string>{"evil", "evil.zp3"}));
+    EXPECT_EQ(FolderNames(x.dir / "evil"), (std::vector<std::string>{"same.txt", "―escape.txt", "表.txt"}));
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "evil/表.txt"), "0x5C as a second byte is no separator");
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "evil/same.txt"), "second");
+    // Each refused entry has its line, and the run ends as a failure.
+    const std::string refusal = sj("は展開できないファイル名です");
+    const auto refused = std::count_if(x.log.begin(), x.log.end(), [&](const std::string& line) {
+        return line.size() > refusal.size() && line.compare(line.size() - refusal.size(), refusal.size(), refusal) == 0;
+    });
+    EXPECT_EQ(refused, 10);
+    EXPECT_NE(std::find(x.log.begin(), x.log.end(), "FileID(7) : line?break.txt"), x.log.end());
+    EXPECT_EQ(x.log.back(), sj("エラー：展開できなかったファイルがあります"));
+    EXPECT_EQ(std::count(x.log.begin(), x.log.end(), sj("完了しました")), 0);
+}
+
+TEST(PackageExtractor, CompressedEntriesAreInflatedAndDamageIsAFailure) {
+    Extract x;
+    const std::string data(10000, 'z');
+    WriteArchive(x.dir / "packed.zml", "QY3LIB", {{"system.zf3", data}}, true);
+    ASSERT_TRUE(x.extractor.ExtractPackage(x.dir / "packed.zml", unbind::pkSystemLibrary));
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "packed/system.zf3"), data);
+
+    // Damage inside the zlib stream: the data checksum is not verified, so the archive opens.
+    std::string bytes = testutil::ReadFileBytes(x.dir / "packed.zml");
+    bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x55);
+    bytes[bytes.size() - 12] = static_cast<char>(bytes[bytes.size() - 12] ^ 0x55);
+    testutil::WriteFileBytes(x.dir / "damaged.zml", bytes);
+    x.log.clear();
+    EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "damaged.zml", unbind::pkSystemLibrary));
+    EXPECT_EQ(x.log.at(x.log.size() - 2), sj("エラー：system.zf3の展開に失敗しました"));
+    EXPECT_EQ(std::count(x.log.begin(), x.log.end(), sj("完了しました")), 0);
+}

@@ -1,0 +1,127 @@
+#include "tools/bind/bind_main.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/qtext.h"
+
+namespace bind {
+
+namespace {
+
+QLabel* BoldLabel(const char* name, const std::string& text) {
+    auto* label = new QLabel(plat::ToQ(text));
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Every handler catches, so no exception reaches the event loop.
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+    }
+}
+
+}  // namespace
+
+std::string TfrmMain::DefaultStubPath() { return plat::ApplicationDir() + "mod_zp3.ssx"; }
+
+TfrmMain::TfrmMain(const std::string& firstArgument, const std::string& stubPath)
+    : TToolForm(plat::J("Quillery３　パッケージユーティリティ"), plat::J("パッケージユーティリティ"), 420),
+      Maker(stubPath, [this](const std::string& line) { Log(line); }) {
+    BuildSettingPage();
+    edtSourceFile->setText(plat::ToQ(firstArgument));
+    rbExecutePackage->setChecked(true);
+    PageControl->setCurrentWidget(tabSetting);
+    ClearLog();
+    Log("Zorbel Package Utility Ver.2.0");
+}
+
+void TfrmMain::BuildSettingPage() {
+    QVBoxLayout* page = BuildPages(plat::J("パッケージの作成"), plat::J("出力ログ"));
+    lblSourceFile = BoldLabel("lblSourceFile", plat::J("ソースファイル (*.zf3)"));
+    edtSourceFile = Named(new QLineEdit, "edtSourceFile");
+    btnSourceFile = Named(new QPushButton(plat::ToQ(plat::J("参照(&S)"))), "btnSourceFile");
+    lblPackageType = BoldLabel("lblPackageType", plat::J("作成するパッケージの種類"));
+    rbExecutePackage = Named(new QRadioButton(plat::ToQ(plat::J("実行型パッケージ (*.exe)"))), "rbExecutePackage");
+    rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
+    btnMakePackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの作成"))), "btnMakePackage");
+    btnMakePackage->setDefault(true);
+
+    page->addWidget(lblSourceFile);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(edtSourceFile, 1);
+    sourceRow->addWidget(btnSourceFile);
+    page->addLayout(sourceRow);
+    page->addSpacing(8);
+    page->addWidget(lblPackageType);
+    page->addWidget(rbExecutePackage);
+    page->addWidget(rbZorbelPackage);
+    page->addStretch(1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(btnMakePackage);
+    page->addLayout(buttonRow);
+
+    for (QWidget* widget : {static_cast<QWidget*>(btnSourceFile), static_cast<QWidget*>(btnMakePackage)})
+        LockWhileRunning(widget);
+    connect(btnSourceFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSourceFileClick(); }); });
+    connect(btnMakePackage, &QPushButton::clicked, this, [this] { Guarded([this] { btnMakePackageClick(); }); });
+    connect(edtSourceFile, &QLineEdit::returnPressed, this, [this] { Guarded([this] { btnMakePackageClick(); }); });
+}
+
+void TfrmMain::btnSourceFileClick() {
+    if (Busy()) return;
+    const std::string path = plat::Dialogs().OpenFileName("", "", plat::J("Zorbelファイル(*.zf3)"));
+    if (path.empty()) return;
+    edtSourceFile->setText(plat::ToQ(path));
+    rbExecutePackage->setChecked(true);
+}
+
+void TfrmMain::DropSourceFile(const std::vector<std::string>& files) {
+    if (Busy()) return;
+    const auto file = TakeOneDroppedFile(files);
+    if (!file) return;
+    edtSourceFile->setText(plat::ToQ(*file));
+    rbExecutePackage->setChecked(true);
+    PageControl->setCurrentWidget(tabSetting);
+}
+
+void TfrmMain::btnMakePackageClick() {
+    if (Busy()) return;
+    const std::string source = plat::FromQ(edtSourceFile->text());
+    if (source.empty()) {
+        plat::Dialogs().MessageDlg(plat::J("作成元となるZorbelファイルを指定してください"), plat::MsgKind::Error,
+                                   plat::mbOK);
+        return;
+    }
+    const TRun run(*this);
+    PageControl->setCurrentWidget(tabLog);
+    Log("");
+    const bool plainPackage = !rbExecutePackage->isChecked();
+    Log(plainPackage ? plat::J("Zorbelパッケージ(.zp3)を作成します") : plat::J("実行型パッケージ(.exe)を作成します"));
+    Maker.MakePackage(source, plainPackage);
+}
+
+}  // namespace bind

@@ -1,0 +1,10 @@
+// zorbelbind [document]: the package utility.
+#include "platform/cp932.h"
+#include "tools/bind/bind_main.h"
+#include "tools/common/tool_frame.h"
+
+int main(int argc, char** argv) {
+    tools::TToolApplication app(argc, argv, plat::J("パッケージユーティリティ"));
+    bind::TfrmMain form(tools::FirstArgument(app));
+    return tools::RunToolForm(app, form);
+}

@@ -1,0 +1,293 @@
+#include "tools/bind/package_maker.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "core/archive/sfileex_stream.h"
+#include "core/cmd_keys.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/files.h"
+
+namespace bind {
+
+namespace keys = core::cmdkeys;
+
+namespace {
+
+// The head block Zorbel and the keys the utility reads from it.
+constexpr char kHeadZorbel[] = "Zorbel";
+constexpr char kKeyDataDirectory[] = "DataDirectory";
+constexpr char kKeyOpening[] = "Opening";
+constexpr char kKeyDocument[] = "Document";
+constexpr const char* kCursorKeys[] = {"MouseCursorNormal", "MouseCursorKeyWait", "MouseCursorTimeCount",
+                                       "MouseCursorClickAble"};
+constexpr char kDefault[] = "Default";
+constexpr char kSystemBook[] = "_system";
+constexpr char kDocumentEntry[] = "zorbel.zf3";
+constexpr char kPackageId[] = "QY3PKG";
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(plat::NativePath(a), plat::NativePath(b), ec);
+    return !ec && same;
+}
+
+std::string ReadStub(const std::string& path, bool& readable) {
+    readable = false;
+    if (!plat::FileExists(path)) return {};
+    try {
+        plat::TMemoryStream stream;
+        stream.LoadFromFile(path);
+        readable = true;
+        return std::string(stream.Memory(), static_cast<size_t>(stream.Size()));
+    } catch (const plat::Exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+bool IsUsableStub(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+    int dashes = 0;
+    for (const char c : bytes) {
+        if (c == '+' && dashes > 200) return false;
+        dashes = c == '-' ? dashes + 1 : 0;
+    }
+    return true;
+}
+
+TPackageMaker::TPackageMaker(std::string stubPath, LogFunction log)
+    : StubPath(std::move(stubPath)), log_(std::move(log)) {
+    CommandCtrl.File = &ZorbelFile;
+}
+
+void TPackageMaker::Log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+std::string TPackageMaker::OutputPath(const std::string& documentPath, bool plainPackage) {
+    return plat::ChangeFileExt(documentPath, plainPackage ? ".zp3" : ".exe");
+}
+
+bool TPackageMaker::ListContains(const plat::TStringList& list, const std::string& name) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (plat::SameText(list[i], name)) return true;
+    return false;
+}
+
+std::string TPackageMaker::FindDataFile(const std::string& name) const {
+    // Commands hold bare names of the work's files; anything that climbs out is not one of them.
+    if (!plat::IsSafeRelativeName(name)) return {};
+    if (!DataDirectory.empty()) {
+        const std::string inData = BaseFolder + DataDirectory + "\\" + name;
+        if (plat::FileExists(inData)) return inData;
+    }
+    const std::string inBase = BaseFolder + name;
+    return plat::FileExists(inBase) ? inBase : std::string();
+}
+
+bool TPackageMaker::AddGraphicFile(const std::string& name) {
+    if (FindDataFile(name).empty()) return false;
+    if (!ListContains(GraphicList, name)) GraphicList.Add(name);
+    return true;
+}
+
+bool TPackageMaker::AddSoundFile(const std::string& name) {
+    if (FindDataFile(name).empty()) return false;
+    if (!ListContains(SoundList, name)) SoundList.Add(name);
+    return true;
+}
+
+void TPackageMaker::CollectCommand(const core::TZorbelCommand& command, std::string& missing, bool& filesMissing) {
+    std::string name;
+    bool sound = false;
+    switch (command.Type) {
+        case core::ctGraphicDraw:
+            name = command.ReadString(keys::GraphicDraw::FileName, keys::GraphicDraw::FileNameDefault);
+            break;
+        case core::ctLayerCtrl:
+            if (command.ReadBool(keys::LayerCtrl::ImageChange, keys::LayerCtrl::ImageChangeDefault)) {
+                name = command.ReadString(keys::LayerCtrl::ImageFileName, keys::LayerCtrl::ImageFileNameDefault);
+                if (name == keys::LayerCtrl::ImageFileNameClear) name.clear();
+            }
+            break;
+        case core::ctDynamicLayer:
+            if (command.ReadString(keys::DynamicLayer::Type, keys::DynamicLayer::TypeDefault) ==
+                keys::DynamicLayer::TypeImage)
+                name = command.ReadString(keys::DynamicLayer::ImageFileName, keys::DynamicLayer::ImageFileNameDefault);
+            break;
+        case core::ctMusic:
+            name = command.ReadString(keys::Music::FileName, keys::Music::FileNameDefault);
+            sound = true;
+            break;
+        case core::ctSound:
+            name = command.ReadString(keys::Sound::FileName, keys::Sound::FileNameDefault);
+            sound = true;
+            break;
+        default:
+            return;
+    }
+    if (name.empty()) return;
+    if (sound ? AddSoundFile(name) : AddGraphicFile(name)) return;
+    filesMissing = true;
+    missing += name + ", ";
+}
+
+void TPackageMaker::CollectHeadKeys(bool& filesMissing) {
+    const std::string opening = ZorbelFile.ReadString(kHeadZorbel, kKeyOpening, kDefault);
+    if (!opening.empty() && opening != kDefault && !AddGraphicFile(opening)) filesMissing = true;
+    const std::string document = ZorbelFile.ReadString(kHeadZorbel, kKeyDocument, "");
+    if (!document.empty() && !AddSoundFile(document)) filesMissing = true;
+    for (const char* key : kCursorKeys) {
+        const std::string cursor = ZorbelFile.ReadString(kHeadZorbel, key, kDefault);
+        if (cursor != kDefault && !AddSoundFile(cursor)) filesMissing = true;
+    }
+}
+
+void TPackageMaker::CollectFiles(const std::string& documentPath) {
+    std::string missing = plat::J("Zorbelファイルからアクセスされているファイルが見つかりません") + "\n";
+    bool filesMissing = false;
+    GraphicList.Clear();
+    SoundList.Clear();
+    ZorbelFile.LoadFromFile(documentPath);
+    CommandCtrl.File = &ZorbelFile;
+    CommandCtrl.Invalidate();
+    BaseFolder = plat::ExtractFilePath(documentPath);
+    DataDirectory = ZorbelFile.ReadString(kHeadZorbel, kKeyDataDirectory, "");
+
+    plat::TStringList books;
+    ZorbelFile.GetBookList(books);
+    for (int b = 0; b < books.Count(); ++b) {
+        plat::TStringList pages;
+        ZorbelFile.GetPageList(books[b], pages);
+        for (int p = 0; p < pages.Count(); ++p) {
+            CommandCtrl.SetBookName(books[b]);
+            CommandCtrl.SetPageName(pages[p]);
+            core::TZorbelCommand command;
+            const int32_t count = CommandCtrl.GetCount();
+            for (int32_t i = 0; i < count; ++i)
+                if (CommandCtrl.GetCommand(i, command)) CollectCommand(command, missing, filesMissing);
+        }
+    }
+    CollectHeadKeys(filesMissing);
+    if (filesMissing) plat::Dialogs().MessageDlg(missing, plat::MsgKind::Warning, plat::mbOK);
+}
+
+int TPackageMaker::AddFileEntry(SatchelWriter& writer, const std::string& name) {
+    const std::string path = FindDataFile(name);
+    if (path.empty()) {
+        Log(plat::J("エラー：") + name + plat::J("が見つかりません"));
+        return 0;
+    }
+    plat::TFileStream stream(path, plat::FileMode::OpenRead);
+    if (SFileEx_AddStream(writer, stream, name)) return 1;
+    Log(plat::J("エラー：") + name + plat::J("の追加に失敗しました"));
+    return 0;
+}
+
+bool TPackageMaker::CheckOutput(const std::string& documentPath, const std::string& outputPath,
+                                bool plainPackage) const {
+    const std::string cannotCreate = plat::J("エラー：") + outputPath + plat::J("を作成できません。");
+    // Dropping a package on the utility must not let it overwrite the file it reads.
+    if (SameFile(documentPath, outputPath)) {
+        Log(plat::J("エラー：作成元と同じファイルには出力できません"));
+        Log(cannotCreate);
+        return false;
+    }
+    if (plainPackage) return true;
+    bool readable = false;
+    const std::string stub = ReadStub(StubPath, readable);
+    if (!readable) {
+        Log(cannotCreate);
+        return false;
+    }
+    if (!IsUsableStub(stub)) {
+        Log(plat::J("エラー：") + StubPath + plat::J("は実行型パッケージのスタブとして使えません"));
+        Log(cannotCreate);
+        return false;
+    }
+    return true;
+}
+
+bool TPackageMaker::WriteArchive(const std::string& documentPath, const std::string& tempPath,
+                                 const std::string& outputPath, bool plainPackage) {
+    SatchelWriter writer;
+    SFileEx_InitWriter(writer);
+    SFileEx_SetId(writer, kPackageId);
+    const int created = plainPackage ? SFileEx_CreateWriter(writer, tempPath)
+                                     : SFileEx_CreateWriterAfterExe(writer, tempPath, StubPath);
+    if (!created) {
+        Log(plat::J("エラー：") + outputPath + plat::J("を作成できません。"));
+        return false;
+    }
+    Log(std::string("  addfile - ") + kDocumentEntry);
+    if (!SFileEx_AddFile(writer, documentPath, kDocumentEntry)) {
+        Log(plat::J("エラー：zorbel.zf3の追加に失敗しました"));
+        return false;
+    }
+    for (int i = 0; i < GraphicList.Count(); ++i) {
+        Log("  addfile - " + GraphicList[i]);
+        if (!AddFileEntry(writer, GraphicList[i])) return false;
+    }
+    Log(plat::J("パッケージの自動展開を許可に設定します"));
+    writer.Flags.AutoExtract = 1;
+    for (int i = 0; i < SoundList.Count(); ++i) {
+        Log("  addfile - " + SoundList[i]);
+        if (!AddFileEntry(writer, SoundList[i])) return false;
+    }
+    if (!SFileEx_FileSatchel_End(writer)) {
+        Log("Error : SFileEx_FileSatchel_End()");
+        return false;
+    }
+    return true;
+}
+
+bool TPackageMaker::MakePackage(const std::string& documentPath, bool plainPackage) {
+    try {
+        Log(plat::J("Zorbelファイルを解析中..."));
+        CollectFiles(documentPath);
+        if (!plainPackage && ZorbelFile.BookExists(kSystemBook)) {
+            Log(plat::J("警告：_systemブックが含まれているため、ランタイム互換性を保証できません"));
+            Log(" ");
+            Log(plat::J("実行型パッケージの作成を中止します"));
+            Log(plat::J("作成する形式をZorbelパッケージに変更して再度実行してください"));
+            return false;
+        }
+        const std::string outputPath = OutputPath(documentPath, plainPackage);
+        Log(plat::J("パッケージの作成を開始します"));
+        if (!CheckOutput(documentPath, outputPath, plainPackage)) return false;
+
+        // The package is written beside its target and takes its place only when complete.
+        bool writeFailed = false;
+        std::optional<std::string> failure;
+        const bool replaced = plat::ReplaceFile(outputPath, [&](const std::string& tempPath) {
+            try {
+                writeFailed = !WriteArchive(documentPath, tempPath, outputPath, plainPackage);
+            } catch (const std::exception& e) {
+                failure = e.what();
+                writeFailed = true;
+            }
+            return !writeFailed;
+        });
+        if (failure) throw plat::Exception(*failure);
+        if (!replaced) {
+            if (!writeFailed) Log(plat::J("エラー：") + outputPath + plat::J("を作成できません。"));
+            return false;
+        }
+        Log(plat::J("終了しました。"));
+        return true;
+    } catch (const std::exception& e) {
+        Log(plat::J("エラー：") + e.what());
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+        return false;
+    }
+}
+
+}  // namespace bind

@@ -1,0 +1,200 @@
+#include "tools/common/tool_frame.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/qtext.h"
+
+namespace tools {
+
+namespace {
+
+constexpr int kBannerHeight = 130;
+
+// The IPA fonts stand in for the Japanese system fonts; without them Qt's fallback decides.
+QFont JapaneseFont(const QFont& base) {
+    QFont font = base;
+    if (QFontDatabase::families().contains(QStringLiteral("IPAGothic"))) font.setFamily(QStringLiteral("IPAGothic"));
+    return font;
+}
+
+QPixmap MakeBanner(int width, const std::string& title) {
+    QPixmap banner(width, kBannerHeight);
+    QPainter painter(&banner);
+    QLinearGradient gradient(0, 0, width, kBannerHeight);
+    gradient.setColorAt(0, QColor(24, 40, 96));
+    gradient.setColorAt(1, QColor(96, 144, 208));
+    painter.fillRect(banner.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = JapaneseFont(painter.font());
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(16, 16, width - 32, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillery３"));
+    font.setPixelSize(18);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(16, 70, width - 32, 40), Qt::AlignLeft | Qt::AlignVCenter, plat::ToQ(title));
+    return banner;
+}
+
+}  // namespace
+
+TToolForm::TToolForm(const std::string& caption, const std::string& bannerTitle, int bannerWidth, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(plat::ToQ(caption));
+    setFont(JapaneseFont(font()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // A dialog border: the window keeps the size its contents ask for.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    imgBanner = new QLabel(this);
+    imgBanner->setObjectName(QStringLiteral("imgBanner"));
+    imgBanner->setFixedSize(bannerWidth, kBannerHeight);
+    imgBanner->setPixmap(MakeBanner(bannerWidth, bannerTitle));
+    layout->addWidget(imgBanner);
+    body_ = layout;
+    memLog = new QPlainTextEdit;
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setReadOnly(true);
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setAcceptDrops(true);
+}
+
+QVBoxLayout* TToolForm::BuildPages(const std::string& settingCaption, const std::string& logCaption) {
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->setFixedSize(imgBanner->width(), 250);
+    tabSetting = new QWidget;
+    tabSetting->setObjectName(QStringLiteral("tabSetting"));
+    tabLog = new QWidget;
+    tabLog->setObjectName(QStringLiteral("tabLog"));
+    PageControl->addTab(tabSetting, plat::ToQ(settingCaption));
+    PageControl->addTab(tabLog, plat::ToQ(logCaption));
+    auto* logLayout = new QVBoxLayout(tabLog);
+    logLayout->addWidget(memLog);
+    body_->addWidget(PageControl);
+    return new QVBoxLayout(tabSetting);
+}
+
+void TToolForm::BuildLogOnly() {
+    auto* holder = new QWidget(this);
+    holder->setFixedWidth(imgBanner->width());
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(4, 4, 4, 4);
+    memLog->setMinimumHeight(200);
+    layout->addWidget(memLog);
+    body_->addWidget(holder);
+}
+
+void TToolForm::Log(const std::string& line) {
+    memLog->appendPlainText(plat::ToQ(line));
+    plat::ProcessMessages();
+}
+
+void TToolForm::ClearLog() { memLog->clear(); }
+
+std::optional<std::string> TToolForm::TakeOneDroppedFile(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        Log(plat::J("ファイルがドロップされていません"));
+        return std::nullopt;
+    }
+    if (files.size() > 1) {
+        Log(plat::J("複数ファイルのドロップには対応していません"));
+        return std::nullopt;
+    }
+    return files.front();
+}
+
+void TToolForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TToolForm::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(plat::FromNativePath(url.toLocalFile().toStdString()));
+    event->acceptProposedAction();
+    try {
+        FilesDropped(files);
+    } catch (const std::exception& e) {
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+    }
+}
+
+void TToolForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (centred_ || !screen()) return;
+    centred_ = true;
+    const QRect area = screen()->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+TToolForm::TRun::TRun(TToolForm& form) : form_(form) { form_.SetRunning(true); }
+TToolForm::TRun::~TRun() { form_.SetRunning(false); }
+
+void TToolForm::SetRunning(bool running) {
+    busy_ = running;
+    for (QWidget* widget : locked_) widget->setEnabled(!running);
+    setAcceptDrops(!running);
+}
+
+TToolApplication::TToolApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
+    setApplicationName(plat::ToQ(title));
+    setApplicationDisplayName(plat::ToQ(title));
+    setFont(JapaneseFont(font()));
+}
+
+bool TToolApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+    } catch (...) {
+        plat::Dialogs().MessageDlg("Unknown exception", plat::MsgKind::Error, plat::mbOK);
+    }
+    return false;
+}
+
+std::string FirstArgument(const QApplication& app) {
+    const QStringList args = app.arguments();
+    return args.size() > 1 ? plat::FromNativePath(args.at(1).toStdString()) : std::string();
+}
+
+int RunToolForm(QApplication& app, TToolForm& form) {
+    form.show();
+    if (std::getenv("ZORBEL_QUIT_AFTER_SHOW")) {
+        QTimer::singleShot(0, &app, [&app, &form] {
+            std::printf("shown=%d title=%s\n", form.isVisible() ? 1 : 0, form.windowTitle().toStdString().c_str());
+            for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
+                std::printf("%s=%s\n", edit->objectName().toStdString().c_str(), edit->text().toStdString().c_str());
+            std::fflush(stdout);
+            app.quit();
+        });
+    }
+    return app.exec();
+}
+
+}  // namespace tools

@@ -1,0 +1,10 @@
+// zorbelunbind [archive]: the package extract tool.
+#include "platform/cp932.h"
+#include "tools/common/tool_frame.h"
+#include "tools/unbind/unbind_main.h"
+
+int main(int argc, char** argv) {
+    tools::TToolApplication app(argc, argv, plat::J("パッケージ展開ツール"));
+    unbind::TfrmMain form(tools::FirstArgument(app));
+    return tools::RunToolForm(app, form);
+}

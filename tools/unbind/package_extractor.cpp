@@ -1,0 +1,111 @@
+#include "tools/unbind/package_extractor.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/archive/sfileex_stream.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "platform/files.h"
+
+namespace unbind {
+
+namespace {
+
+const char* const kKindIds[] = {"MZ", "QY3PKG", "QY3LIB"};
+
+// Control bytes of a damaged name would break the log line apart.
+std::string ShownName(const std::string& name) {
+    std::string shown = name;
+    for (size_t pos = 0; pos < shown.size(); pos = plat::NextChar(shown, pos)) {
+        const unsigned char c = static_cast<unsigned char>(shown[pos]);
+        if (plat::CharLen(shown, pos) == 1 && (c < 0x20 || c == 0x7F)) shown[pos] = '?';
+    }
+    return shown;
+}
+
+// Only a folder that did not exist: a second run must not mix with the first one's files.
+bool CreateNewFolder(const std::string& folder) {
+    std::error_code ec;
+    return std::filesystem::create_directory(std::filesystem::path(plat::NativePath(folder)), ec) && !ec;
+}
+
+struct TReaderCloser {
+    SatchelReader& reader;
+    ~TReaderCloser() {
+        if (reader.File) SFileEx_CloseReader(reader);
+    }
+};
+
+}  // namespace
+
+TPackageExtractor::TPackageExtractor(LogFunction log) : log_(std::move(log)) {}
+
+void TPackageExtractor::Log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
+    const SatchelEntry* entry = SFileEx_GetEntry(reader, index);
+    if (!entry) return false;
+    const std::string name = entry->Name;
+    const uint32_t size = entry->UncompressedSize;
+    Log("FileID(" + plat::IntToStr(index) + ") : " + ShownName(name));
+    if (!plat::IsBareName(name)) {
+        Log(plat::J("エラー：") + ShownName(name) + plat::J("は展開できないファイル名です"));
+        return false;
+    }
+    const std::string target = OutputFolder + name;
+    bool copied = false;
+    {
+        plat::TFileStream stream(target, plat::FileMode::Create);
+        copied = SFileEx_ReadToStream(stream, index, reader);
+        stream.Close();
+    }
+    // A damaged compressed entry ends early; a short file must not pass for the entry.
+    if (!copied || plat::FileSize(target) != static_cast<int64_t>(size)) {
+        Log(plat::J("エラー：") + ShownName(name) + plat::J("の展開に失敗しました"));
+        return false;
+    }
+    return true;
+}
+
+bool TPackageExtractor::ExtractPackage(const std::string& path, int kind) {
+    if (kind < pkExecutePackage || kind > pkSystemLibrary || !SFileEx_FileStartsWith(path, kKindIds[kind])) {
+        Log(plat::J("エラー：ヘッダIDが違います"));
+        return false;
+    }
+    SatchelReader reader;
+    if (!SFileEx_OpenReader(path, reader)) {
+        Log(plat::J("エラー：") + plat::ExtractFileName(path) + plat::J("が開けません (normal mode)"));
+        return false;
+    }
+    const TReaderCloser closer{reader};
+    OutputFolder = plat::ChangeFileExt(path, "/");
+    Log(OutputFolder + plat::J("フォルダを作成します"));
+    if (!CreateNewFolder(OutputFolder)) {
+        Log(plat::J("フォルダの作成に失敗しました"));
+        return false;
+    }
+    bool allWritten = true;
+    try {
+        for (int i = 0; i < reader.Count; ++i)
+            if (!ExtractEntry(reader, i)) allWritten = false;
+    } catch (const std::exception& e) {
+        Log(plat::J("エラー：") + e.what());
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+        return false;
+    }
+    if (!allWritten) {
+        Log(plat::J("エラー：展開できなかったファイルがあります"));
+        return false;
+    }
+    Log(plat::J("完了しました"));
+    return true;
+}
+
+}  // namespace unbind

@@ -1,0 +1,135 @@
+#include "tools/unbind/unbind_main.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/qtext.h"
+
+namespace unbind {
+
+namespace {
+
+QLabel* BoldLabel(const char* name, const std::string& text) {
+    auto* label = new QLabel(plat::ToQ(text));
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+    }
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(const std::string& firstArgument)
+    : TToolForm(plat::J("Quillery３　パッケージ展開ツール"), plat::J("パッケージ展開ツール"), 420),
+      Extractor([this](const std::string& line) { Log(line); }) {
+    BuildSettingPage();
+    edtPackageFile->setText(plat::ToQ(firstArgument));
+    PageControl->setCurrentWidget(tabSetting);
+    ClearLog();
+    Log("Package Extract Tool Ver.2.10");
+}
+
+void TfrmMain::BuildSettingPage() {
+    QVBoxLayout* page = BuildPages(plat::J("パッケージの作成"), plat::J("出力ログ"));
+    lblPackageFile = BoldLabel("lblPackageFile", plat::J("パッケージファイル (*.zp3/*.exe/*.zml)"));
+    edtPackageFile = Named(new QLineEdit, "edtPackageFile");
+    btnPackageFile = Named(new QPushButton(plat::ToQ(plat::J("参照(&S)"))), "btnPackageFile");
+    lblExtractType = BoldLabel("lblExtractType", plat::J("展開するパッケージの指定"));
+    rbExecutePackage = Named(new QRadioButton(plat::ToQ(plat::J("実行型パッケージ (*.exe)"))), "rbExecutePackage");
+    rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
+    rbSystemLibrary = Named(new QRadioButton(plat::ToQ(plat::J("システムライブラリ (*.zml)"))), "rbSystemLibrary");
+    btnExtractPackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの展開"))), "btnExtractPackage");
+    btnExtractPackage->setDefault(true);
+
+    page->addWidget(lblPackageFile);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(edtPackageFile, 1);
+    pathRow->addWidget(btnPackageFile);
+    page->addLayout(pathRow);
+    page->addSpacing(8);
+    page->addWidget(lblExtractType);
+    page->addWidget(rbExecutePackage);
+    page->addWidget(rbZorbelPackage);
+    page->addWidget(rbSystemLibrary);
+    page->addStretch(1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(btnExtractPackage);
+    page->addLayout(buttonRow);
+
+    for (QWidget* widget : {static_cast<QWidget*>(btnPackageFile), static_cast<QWidget*>(btnExtractPackage)})
+        LockWhileRunning(widget);
+    connect(btnPackageFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnPackageFileClick(); }); });
+    connect(btnExtractPackage, &QPushButton::clicked, this, [this] { Guarded([this] { btnExtractPackageClick(); }); });
+    connect(edtPackageFile, &QLineEdit::returnPressed, this, [this] { Guarded([this] { btnExtractPackageClick(); }); });
+}
+
+void TfrmMain::btnPackageFileClick() {
+    if (Busy()) return;
+    const std::string path = plat::Dialogs().OpenFileName(
+        "", "", plat::J("Zorbelパッケージ(*.zp3);;実行型パッケージ(*.exe);;システムライブラリ(*.zml)"));
+    if (!path.empty()) edtPackageFile->setText(plat::ToQ(path));
+}
+
+void TfrmMain::DropPackageFile(const std::vector<std::string>& files) {
+    if (Busy()) return;
+    const auto file = TakeOneDroppedFile(files);
+    if (!file) return;
+    edtPackageFile->setText(plat::ToQ(*file));
+    rbExecutePackage->setChecked(true);
+    PageControl->setCurrentWidget(tabSetting);
+}
+
+void TfrmMain::btnExtractPackageClick() {
+    if (Busy()) return;
+    const std::string path = plat::FromQ(edtPackageFile->text());
+    if (path.empty()) {
+        plat::Dialogs().MessageDlg(plat::J("展開するパッケージファイルを指定してください"), plat::MsgKind::Error,
+                                   plat::mbOK);
+        return;
+    }
+    const TRun run(*this);
+    PageControl->setCurrentWidget(tabLog);
+    Log("");
+    int kind = -1;
+    if (rbExecutePackage->isChecked()) {
+        kind = pkExecutePackage;
+        Log(plat::J("実行型パッケージ(.exe)を展開します"));
+    } else if (rbZorbelPackage->isChecked()) {
+        kind = pkZorbelPackage;
+        Log(plat::J("Zorbelパッケージ(.zp3)を展開します"));
+    } else if (rbSystemLibrary->isChecked()) {
+        kind = pkSystemLibrary;
+        Log(plat::J("システムライブラリ(.zml)を展開します"));
+    } else {
+        Log(plat::J("展開するファイルの種別を指定してください"));
+        return;
+    }
+    Extractor.ExtractPackage(path, kind);
+}
+
+}  // namespace unbind
