@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/head_keys.h"
 #include "platform/strings.h"
 
 namespace core {
@@ -17,7 +18,7 @@ class TZorbelFile;
 // The background layer included.
 constexpr int32_t kMaxLayers = 32;
 
-inline constexpr char kLayerListHead[] = "LayerList";
+inline constexpr const char* kLayerListHead = headkeys::kLayerList;
 inline constexpr char kLayerCountKey[] = "LayerCount";
 
 struct TLayerInfo {

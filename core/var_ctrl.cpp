@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/archive/sfileex_stream.h"
+#include "core/head_keys.h"
 #include "core/list_helpers.h"
 #include "core/zorbel_file.h"
 #include "platform/clock.h"
@@ -14,8 +15,8 @@ namespace core {
 
 namespace {
 
-const char kValueFlag[] = "ValueFlag";
-const char kStringFlag[] = "StringFlag";
+using headkeys::kStringFlag;
+using headkeys::kValueFlag;
 const char kValueMember[] = "valuevar.info";
 const char kStringMember[] = "stringvar.info";
 
@@ -118,7 +119,7 @@ void TVariableCtrl::Refresh() {
         File->GetHeadKeys(kStringFlag, *TextList);
         TextListStale = false;
     }
-    RandomFlagMax = File->ReadInteger("Zorbel", "RandomFlagMax", 1000);
+    RandomFlagMax = File->ReadInteger(headkeys::kZorbel, headkeys::kRandomFlagMax, headkeys::kRandomFlagMaxDefault);
 }
 
 void TVariableCtrl::FilterVarList(const plat::TStringList& names, plat::TStringList& list,

@@ -16,34 +16,9 @@
 
 namespace bind {
 
-namespace {
-
-QLabel* BoldLabel(const char* name, const std::string& text) {
-    auto* label = new QLabel(plat::ToQ(text));
-    label->setObjectName(QString::fromLatin1(name));
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-// Every handler catches, so no exception reaches the event loop.
-template <class Handler>
-void Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
-    }
-}
-
-}  // namespace
+using tools::BoldLabel;
+using tools::Guarded;
+using tools::Named;
 
 std::string TfrmMain::DefaultStubPath() { return plat::ApplicationDir() + "mod_zp3.ssx"; }
 

@@ -8,11 +8,11 @@
 
 #include "core/archive/sfileex_stream.h"
 #include "core/cmd_keys.h"
+#include "core/head_keys.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/streams.h"
-#include "platform/files.h"
 
 namespace bind {
 
@@ -20,14 +20,9 @@ namespace keys = core::cmdkeys;
 
 namespace {
 
-// The head block Zorbel and the keys the utility reads from it.
-constexpr char kHeadZorbel[] = "Zorbel";
-constexpr char kKeyDataDirectory[] = "DataDirectory";
-constexpr char kKeyOpening[] = "Opening";
-constexpr char kKeyDocument[] = "Document";
-constexpr const char* kCursorKeys[] = {"MouseCursorNormal", "MouseCursorKeyWait", "MouseCursorTimeCount",
-                                       "MouseCursorClickAble"};
-constexpr char kDefault[] = "Default";
+namespace head = core::headkeys;
+constexpr const char* kCursorKeys[] = {head::kMouseCursorNormal, head::kMouseCursorKeyWait,
+                                       head::kMouseCursorTimeCount, head::kMouseCursorClickAble};
 constexpr char kSystemBook[] = "_system";
 constexpr char kDocumentEntry[] = "zorbel.zf3";
 constexpr char kPackageId[] = "QY3PKG";
@@ -141,13 +136,13 @@ void TPackageMaker::CollectCommand(const core::TZorbelCommand& command, std::str
 }
 
 void TPackageMaker::CollectHeadKeys(bool& filesMissing) {
-    const std::string opening = ZorbelFile.ReadString(kHeadZorbel, kKeyOpening, kDefault);
-    if (!opening.empty() && opening != kDefault && !AddGraphicFile(opening)) filesMissing = true;
-    const std::string document = ZorbelFile.ReadString(kHeadZorbel, kKeyDocument, "");
+    const std::string opening = ZorbelFile.ReadString(head::kZorbel, head::kOpening, head::kDefaultFileWord);
+    if (!opening.empty() && opening != head::kDefaultFileWord && !AddGraphicFile(opening)) filesMissing = true;
+    const std::string document = ZorbelFile.ReadString(head::kZorbel, head::kDocument, "");
     if (!document.empty() && !AddSoundFile(document)) filesMissing = true;
     for (const char* key : kCursorKeys) {
-        const std::string cursor = ZorbelFile.ReadString(kHeadZorbel, key, kDefault);
-        if (cursor != kDefault && !AddSoundFile(cursor)) filesMissing = true;
+        const std::string cursor = ZorbelFile.ReadString(head::kZorbel, key, head::kDefaultFileWord);
+        if (cursor != head::kDefaultFileWord && !AddSoundFile(cursor)) filesMissing = true;
     }
 }
 
@@ -160,7 +155,7 @@ void TPackageMaker::CollectFiles(const std::string& documentPath) {
     CommandCtrl.File = &ZorbelFile;
     CommandCtrl.Invalidate();
     BaseFolder = plat::ExtractFilePath(documentPath);
-    DataDirectory = ZorbelFile.ReadString(kHeadZorbel, kKeyDataDirectory, "");
+    DataDirectory = ZorbelFile.ReadString(head::kZorbel, head::kDataDirectory, "");
 
     plat::TStringList books;
     ZorbelFile.GetBookList(books);

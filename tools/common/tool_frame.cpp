@@ -197,4 +197,15 @@ int RunToolForm(QApplication& app, TToolForm& form) {
     return app.exec();
 }
 
+QLabel* BoldLabel(const char* name, const std::string& text) {
+    auto* label = new QLabel(plat::ToQ(text));
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void ShowError(const std::exception& e) { plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK); }
+
 }  // namespace tools

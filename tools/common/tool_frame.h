@@ -4,6 +4,8 @@
 #define TOOLS_COMMON_TOOL_FRAME_H
 
 #include <QApplication>
+#include <QString>
+#include <exception>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -80,6 +82,26 @@ public:
     TToolApplication(int& argc, char** argv, const std::string& title);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// A bold label named name (for tests that find it) showing text (code page 932).
+QLabel* BoldLabel(const char* name, const std::string& text);
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Runs a handler so that no exception reaches the event loop: it is shown in the error box.
+void ShowError(const std::exception& e);
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
 
 // The program's first argument (code page 932), or empty.
 std::string FirstArgument(const QApplication& app);
