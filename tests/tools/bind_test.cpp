@@ -216,6 +216,53 @@ TEST(PackageMaker, FindsDataFilesOnlyInsideTheWork) {
     }
 }
 
+TEST(PackageMaker, DataFolderIsSearchedOnlyWhileItStaysInsideTheWork) {
+    Work work;
+    work.maker.CollectFiles(work.document);
+    testutil::WriteFileBytes(work.folder + "data/inside.wav", "in the data folder");
+    struct Case {
+        std::string dataDirectory;
+        std::string name;
+        std::string found;  // relative to the temporary folder, "" for not found
+    };
+    const Case cases[] = {
+        {"data", "inside.wav", "work1/data\\inside.wav"},
+        {"DATA", "inside.wav", "work1/DATA\\inside.wav"},
+        {"..", "secret.wav", ""},
+        {"data\\..\\..", "secret.wav", ""},
+        {"../work1/data", "inside.wav", ""},
+        {work.dir.path(), "secret.wav", ""},           // absolute
+        {"..", "readme.txt", "work1/readme.txt"},      // the document's folder is still searched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataDirectory + " " + c.name);
+        work.maker.DataDirectory = c.dataDirectory;
+        EXPECT_EQ(work.maker.FindDataFile(c.name), c.found.empty() ? "" : work.dir / c.found);
+    }
+}
+
+TEST(PackageMaker, ListsCompareNamesAsFileNames) {
+    plat::TStringList list;
+    list.Add("BG01.PNG");
+    list.Add(sj("ア.png"));  // 0x83 0x41: the second byte is an "A"
+    struct Case {
+        std::string name;
+        bool held;
+    };
+    const Case cases[] = {
+        {"bg01.png", true},
+        {"Bg01.Png", true},
+        {"bg01.png ", false},
+        {"bg01", false},
+        {sj("ア.PNG"), true},
+        {"\x83\x61.png", false},  // a trail byte is never folded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bind::TPackageMaker::ListContains(list, c.name), c.held);
+    }
+}
+
 TEST(PackageMaker, ListsHoldEachNameOnceIgnoringCase) {
     Work work;
     work.maker.CollectFiles(work.document);
@@ -276,18 +323,31 @@ TEST(PackageMaker, NeverWritesOverItsSource) {
 }
 
 TEST(PackageMaker, FailedRunLeavesTheOldPackageAndNoSuccessLine) {
-    Work work;
-    const std::string package = work.folder + "work1.zp3";
-    testutil::WriteFileBytes(package, "the previous package");
-    // A data file vanishes between the collection and its turn to be packed.
-    bind::TPackageMaker maker(work.stub, [&](const std::string& line) {
-        work.log.push_back(line);
-        if (line == "  addfile - chara.png") fs::remove(work.folder + "data/chara.png");
-    });
-    EXPECT_FALSE(maker.MakePackage(work.document, true));
-    EXPECT_EQ(work.log.back(), sj("エラー：chara.pngが見つかりません"));
-    EXPECT_EQ(testutil::ReadFileBytes(package), "the previous package");
-    EXPECT_EQ(FolderNames(work.folder).size(), work.baseCount + 1);
+    // A file vanishes between the collection and its turn to be packed. A package without its
+    // document cannot be played, so that run fails like a lost data file does.
+    struct Case {
+        std::string trigger;  // the log line at which the file goes
+        std::string file;     // relative to the work folder
+        std::string last;     // the run's last log line
+    };
+    const Case cases[] = {
+        {"  addfile - chara.png", "data/chara.png", sj("エラー：chara.pngが見つかりません")},
+        {"  addfile - zorbel.zf3", "work1.zf3", sj("エラー：zorbel.zf3の追加に失敗しました")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Work work;
+        const std::string package = work.folder + "work1.zp3";
+        testutil::WriteFileBytes(package, "the previous package");
+        bind::TPackageMaker maker(work.stub, [&](const std::string& line) {
+            work.log.push_back(line);
+            if (line == c.trigger) fs::remove(work.folder + c.file);
+        });
+        EXPECT_FALSE(maker.MakePackage(work.document, true));
+        EXPECT_EQ(work.log.back(), c.last);
+        EXPECT_EQ(testutil::ReadFileBytes(package), "the previous package");
+        for (const std::string& name : FolderNames(work.folder)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
 }
 
 TEST(PackageMaker, UnreadableDocumentIsAnErrorBoxAndALoggedFailure) {

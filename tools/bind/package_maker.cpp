@@ -81,8 +81,9 @@ std::string TPackageMaker::FindDataFile(const std::string& name) const {
     // Commands hold bare names of the work's files; anything that climbs out is not one of them.
     if (!plat::IsSafeRelativeName(name)) return {};
     if (!DataDirectory.empty()) {
-        const std::string inData = BaseFolder + DataDirectory + "\\" + name;
-        if (plat::FileExists(inData)) return inData;
+        // The data folder counts as the work's own only while it stays below the document's folder.
+        const std::string inData = DataDirectory + "\\" + name;
+        if (plat::IsSafeRelativeName(inData) && plat::FileExists(BaseFolder + inData)) return BaseFolder + inData;
     }
     const std::string inBase = BaseFolder + name;
     return plat::FileExists(inBase) ? inBase : std::string();
