@@ -55,9 +55,11 @@ const TLayerInfo& TLayerCtrl::GetItem(int32_t i) const { return Layers.at(static
 
 bool TLayerCtrl::InsertAfter(int32_t i, const TLayerInfo& layer) {
     if (i < 0 || i >= Count || Count >= kMaxLayers) return false;
+    // The record may be one of ours (a copy of a layer made in place): take it before the shift.
+    TLayerInfo added = layer;
     // Count < 32 here, so index Count is a free record.
     for (int32_t n = Count; n > i + 1; --n) Layers[n] = std::move(Layers[n - 1]);
-    Layers[i + 1] = layer;
+    Layers[i + 1] = std::move(added);
     ++Count;
     UpdateNameList();
     return true;
@@ -73,7 +75,7 @@ bool TLayerCtrl::Delete(int32_t i) {
 }
 
 bool TLayerCtrl::SwapWithNext(int32_t i) {
-    if (i < 0 || i + 1 >= Count) return false;
+    if (i < 0 || i >= Count - 1) return false;
     std::swap(Layers[i], Layers[i + 1]);
     UpdateNameList();
     return true;

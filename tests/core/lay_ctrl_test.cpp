@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -236,6 +237,17 @@ TEST(LayerCtrl, InsertDeleteAndSwapsMoveWholeRecords) {
     EXPECT_EQ(layers.GetItem(2), TLayerInfo{});
 }
 
+TEST(LayerCtrl, InsertingACopyOfOneOfItsOwnRecordsKeepsTheCopy) {
+    auto doc = Document({});
+    TLayerCtrl layers;
+    layers.SetFile(doc.get());
+    ASSERT_TRUE(layers.InsertAfter(0, TLayerInfo{"A", "a.png", false, 5, 6}));
+    // The record passed is the one the insertion shifts up.
+    ASSERT_TRUE(layers.InsertAfter(0, layers.GetItem(1)));
+    EXPECT_EQ(layers.GetItem(1), (TLayerInfo{"A", "a.png", false, 5, 6}));
+    EXPECT_EQ(layers.GetItem(2), (TLayerInfo{"A", "a.png", false, 5, 6}));
+}
+
 TEST(LayerCtrl, IndexesOutsideTheLayersInUseAreRefused) {
     auto doc = Document({"LayerCount=3", "Layer.1.LayerName=A", "Layer.2.LayerName=B"});
     TLayerCtrl layers;
@@ -255,6 +267,10 @@ TEST(LayerCtrl, IndexesOutsideTheLayersInUseAreRefused) {
         {"SwapWithNext(-1)", layers.SwapWithNext(-1)},
         {"SwapWithNext(2)", layers.SwapWithNext(2)},
         {"SwapWithNext(31)", layers.SwapWithNext(31)},
+        {"SwapWithNext(INT32_MAX)", layers.SwapWithNext(INT32_MAX)},
+        {"InsertAfter(INT32_MAX)", layers.InsertAfter(INT32_MAX, User("X"))},
+        {"Delete(INT32_MIN)", layers.Delete(INT32_MIN)},
+        {"SwapWithPrevious(INT32_MIN)", layers.SwapWithPrevious(INT32_MIN)},
         {"SwapWithPrevious(0)", layers.SwapWithPrevious(0)},
         {"SwapWithPrevious(3)", layers.SwapWithPrevious(3)},
         {"SwapWithPrevious(32)", layers.SwapWithPrevious(32)},
