@@ -100,8 +100,13 @@ std::unique_ptr<TPlug> TSusiePlugIn::LoadPlug(const std::string& path) const {
 int TSusiePlugIn::OpenPlugIn(const std::string& mask) {
     const std::string folder = plat::ExtractFilePath(mask);
     const std::string pattern = plat::ExtractFileName(mask);
+    // Plug-ins load in the order a case-insensitive file system lists them: when two accept
+    // the same picture, the one loaded first decodes it.
+    std::vector<std::string> names = plat::ListFolder(folder.empty() ? "." : folder);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return plat::CompareText(a, b) < 0; });
     int added = 0;
-    for (const std::string& name : plat::ListFolder(folder.empty() ? "." : folder)) {
+    for (const std::string& name : names) {
         const std::string path = folder + name;
         if (!WildcardMatch(pattern, name) || !plat::FileExists(path)) continue;
         std::unique_ptr<TPlug> plug = LoadPlug(path);

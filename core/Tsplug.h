@@ -4,6 +4,7 @@
 #ifndef CORE_TSPLUG_H
 #define CORE_TSPLUG_H
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>

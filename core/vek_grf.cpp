@@ -157,7 +157,7 @@ bool TVekGraphic::SetSize(int width, int height) {
         if (!alpha->SetSize(width, height)) return false;
     }
     for (int y = 0; y < image->Height(); ++y) std::fill_n(image->Row32(y), image->Width(), kWhitePixel);
-    // The canvas keeps its font and brush across a new size, as the text renderer expects.
+    // The canvas keeps its font across a new size, as the text renderer expects.
     image->Canvas().Font = Image->Canvas().Font;
     if (alpha && Alpha) alpha->Canvas().Font = Alpha->Canvas().Font;
     Image = std::move(image);

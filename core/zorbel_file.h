@@ -79,7 +79,8 @@ public:
     bool GetBookLines(const std::string& book, plat::TStringList& list);
     void ImportBook(const std::string& name, TZorbelFile& other);
 
-    // --- lines of a page (i counted from 0 after the start tag; callers keep i in range) ---
+    // --- lines of a page (i counted from 0 after the start tag; an i outside the page reads as
+    // empty text and changes nothing) ---
     int32_t GetCommandLineCount(const std::string& book, const std::string& page);
     std::string GetCommandLine(const std::string& book, const std::string& page, int32_t i);
     void InsertCommandLine(const std::string& book, const std::string& page, int32_t i, const std::string& text);

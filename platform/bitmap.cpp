@@ -305,21 +305,6 @@ void TBitmap::LoadFromFile(const std::string& path) {
     LoadFromStream(stream);
 }
 
-void TBitmap::SaveToStream(TStream& stream) const {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "BMP");
-    if (!writer.write(ToQImage())) throw EWriteError("Stream write error");
-    stream.WriteBuffer(data.constData(), data.size());
-}
-
-void TBitmap::SaveToFile(const std::string& path) const {
-    TFileStream stream(path, FileMode::Create);
-    SaveToStream(stream);
-    stream.Close();
-}
-
 QImage TBitmap::ToQImage() const {
     QImage copy = image_.copy();
     if (format_ == TPixelFormat::pf32bit) {

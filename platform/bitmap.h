@@ -124,8 +124,6 @@ public:
     // BMP through Qt's reader; raises plat::Exception for data that is no valid bitmap.
     void LoadFromStream(TStream& stream) override;
     void LoadFromFile(const std::string& path);
-    void SaveToStream(TStream& stream) const;
-    void SaveToFile(const std::string& path) const;
     // An opaque copy for showing on screen (the fourth byte is not alpha here).
     QImage ToQImage() const;
     // Takes a decoded picture (any format) as this bitmap's pixels.

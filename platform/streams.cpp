@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/cp932.h"
@@ -108,6 +109,12 @@ TFileStream::TFileStream(const std::string& path, FileMode mode) {
         case FileMode::Create: how = "w+b"; break;
     }
     file_ = std::fopen(native.c_str(), how);
+    // A folder opens like a file here and reports a size no read can fill: refuse it.
+    struct stat info {};
+    if (file_ && fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
     if (!file_) {
         if (mode == FileMode::Create) throw EFCreateError("Cannot create file \"" + path + "\"");
         throw EFOpenError("Cannot open file \"" + path + "\"");

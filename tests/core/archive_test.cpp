@@ -205,6 +205,70 @@ TEST(ArchiveFormat, ReaderLoadsHandMadeBytes) {
     EXPECT_EQ(SFileEx_OpenEntry(2, r), 0);
 }
 
+// Each flag bit alone or in an uneven pair, so that any two of the four flag bytes swapped
+// would change a checksum: bit 20 and an attribute whose four bytes differ in the header, bit 23
+// in a stored entry "x" = FF, bits 31 and 20 in a compressed "z" whose zlib stream is one stored
+// deflate block holding FF. All written by hand from the format table.
+const char* const kFlaggedHead =
+    "5159334c49420000"                // ID "QY3LIB" + 2 NUL
+    "%TITLE%"
+    "00000000"                        // older-layout count
+    "00100000" "01020304"             // flags word (bit 20), attribute
+    "03f20039"                        // header checksum: flag bytes 00 00 00 01, attribute 04 03 02 01
+    "%RESERVED%"
+    "4c49" "07a69800" "01" "78"       // "LI", record checksum (flag bytes 00 01 00 00), 1, "x"
+    "00800000" "01020304"             // flags word (bit 23), attribute
+    "00000001" "00000000" "ffffffff"  // stored size, uncompressed size, data checksum of FF
+    "ff";
+const char* const kFlaggedPacked =
+    "4c49" "f8769dc9" "01" "7a"       // "LI", record checksum (flag bytes 01 00 00 01), 1, "z"
+    "80100000" "00000000"             // flags word (bits 31, 20), attribute
+    "0000000c" "00000001" "fffc38b5"  // stored size 12, uncompressed size 1, data checksum
+    "7801" "01" "0100" "feff" "ff" "01000100";  // zlib header, final stored block, adler-32
+
+std::string Hex(std::string hex) {
+    const std::string zeros(512, '0');
+    for (const char* field : {"%TITLE%", "%RESERVED%"}) {
+        const size_t at = hex.find(field);
+        if (at != std::string::npos) hex.replace(at, std::strlen(field), zeros);
+    }
+    return FromHex(hex);
+}
+
+TEST(ArchiveFormat, FlagBytesAndAttributesEnterChecksumsInTheirOrder) {
+    TempDir dir;
+    SatchelWriter w;
+    SFileEx_InitWriter(w);
+    SFileEx_SetId(w, "QY3LIB");
+    w.Flags.Reserved20 = 1;
+    w.Attribute = 0x01020304;
+    ASSERT_EQ(SFileEx_CreateWriter(w, dir / "w.zml"), 1);  // the header takes the flags in force
+    w.Flags.Reserved20 = 0;
+    w.Flags.Reserved23 = 1;
+    ASSERT_EQ(SFileEx_BeginEntry(w, "x"), 1);
+    ASSERT_EQ(SFileEx_WriteEntry("\xff", 1, 1, w), 1u);
+    ASSERT_EQ(SFileEx_EndEntry(w), 1);
+    ASSERT_EQ(SFileEx_FileSatchel_End(w), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "w.zml"), Hex(kFlaggedHead) + "EP");
+
+    WriteFileBytes(dir / "r.zml", Hex(kFlaggedHead) + Hex(kFlaggedPacked) + "EP");
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "r.zml", r), 1);
+    EXPECT_EQ(r.Header.Flags, 0x00100000u);
+    EXPECT_EQ(r.Header.Attribute, 0x01020304u);
+    const SatchelEntry* x = SFileEx_GetEntry(r, 0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Attribute, 0x01020304u);
+    const uint8_t xFlags[4] = {x->Flags.Compressed, x->Flags.Reserved23, x->Flags.AutoExtract, x->Flags.Reserved20};
+    EXPECT_EQ(std::string(xFlags, xFlags + 4), std::string("\0\1\0\0", 4));
+    EXPECT_EQ(Entry(r, "X"), "\xff");
+    const SatchelEntry* z = SFileEx_GetEntry(r, 1);
+    ASSERT_NE(z, nullptr);
+    const uint8_t zFlags[4] = {z->Flags.Compressed, z->Flags.Reserved23, z->Flags.AutoExtract, z->Flags.Reserved20};
+    EXPECT_EQ(std::string(zFlags, zFlags + 4), std::string("\1\0\0\1", 4));
+    EXPECT_EQ(Entry(r, "z"), "\xff");
+}
+
 // A checked-in archive made by another writer: a stored and a compressed entry.
 TEST(ArchiveFormat, ReadsFixtureFile) {
     SatchelReader r;

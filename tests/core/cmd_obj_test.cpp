@@ -305,6 +305,20 @@ TEST(CommandClipboard, CopyCutAndPaste) {
     EXPECT_EQ(page.ctrl.GetCount(), 5);
 }
 
+TEST(CommandClipboard, NothingIsWrittenToAMissingPage) {
+    PageFixture page({"@rem"});
+    page.ctrl.CopyToClipboard(0);
+    page.ctrl.SetPageName("missing");
+    page.ctrl.PasteAtEnd();
+    EXPECT_FALSE(page.ctrl.AddCommand(Command(1, {"k=v"})));
+    EXPECT_FALSE(page.ctrl.Modified);
+    EXPECT_EQ(page.ctrl.GetCount(), 0);
+    page.ctrl.SetPageName("P");
+    EXPECT_EQ(page.Body(), std::vector<std::string>{"@rem"});
+    EXPECT_EQ(page.doc.GetCommandLineCount("B", "Q"), 2);
+    EXPECT_TRUE(page.dialogs.boxes.empty());
+}
+
 TEST(CommandClipboard, CountsOnlyLinesBeginningWithAt) {
     TCommandCtrl ctrl;
     ctrl.Clipboard.Add(" @rem");

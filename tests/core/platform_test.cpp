@@ -115,6 +115,8 @@ TEST(Streams, ShortReadRaises) {
     m.SetPosition(0);
     EXPECT_THROW(m.ReadBuffer(buf, 4), EReadError);
     EXPECT_THROW(TFileStream("/nonexistent/x", FileMode::OpenRead), EFOpenError);
+    testutil::TempDir dir;
+    EXPECT_THROW(TFileStream(dir.path(), FileMode::OpenRead), EFOpenError);
 }
 
 TEST(Dialogs, ScriptedAnswersInOrderAndRecords) {

@@ -145,6 +145,11 @@ TEST(SusiePlugIn, OpensOnlyProperPlugInsAndListsTheirFormats) {
     EXPECT_EQ(plug->about, "Portable pixmap test plug-in");
     EXPECT_EQ(plug->formatName, "Portable pixmap");
     EXPECT_EQ(plug->mask, "*.PPM;*.PGM");
+    // Info numbers 0, 1, 3, 2 in that order, each into 256 bytes announced as 255.
+    using InfoCalls = const char* (*)();
+    const auto calls = reinterpret_cast<InfoCalls>(plug->module.Symbol("TestInfoCalls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_STREQ(calls(), "0/255 1/255 3/255 2/255 ");
     EXPECT_NE(plug->GetPictureInfo, nullptr);
     EXPECT_EQ(plug->preview, nullptr);
     const std::string filter = "AllType   [*.*]|*.*|Portable pixmap   [*.PPM;*.PGM]|*.PPM;*.PGM|";
@@ -221,6 +226,8 @@ TEST(SusiePlugIn, FirstAcceptingPlugInThatDecodesWins) {
         {"loaded first decodes", {{"marker", "a.spi"}, {"ppm", "b.spi"}}, 1},
         {"loaded second waits", {{"ppm", "a.spi"}, {"marker", "b.spi"}}, 3},
         {"one that fails to decode is skipped", {{"broken", "a.spi"}, {"ppm", "b.spi"}}, 3},
+        // Load order ignores letter case, as the file system the works come from lists names.
+        {"names sort without regard to case", {{"ppm", "a.spi"}, {"marker", "B.spi"}}, 3},
     };
     for (const auto& c : cases) {
         testutil::TempDir dir;

@@ -100,6 +100,8 @@ TEST(VekText, DrawingStepsOfTaggedTexts) {
         {"size down", "<-6>A", 200, 0, Cat({{{7, 0}}, Line(0, h), {{5, small.width}, {0, 0}}}), h, ""},
         {"a '<' without '>' drops itself and one character", "A<BC", 200, 0,
          Cat({{{7, 0}}, Line(0, h), Chars(0, 2, w), {{0, 0}}}), h, ""},
+        {"... a double-byte character whole", "A<" + sj("ソ") + "C", 200, 0,
+         Cat({{{7, 0}}, Line(0, h), Chars(0, 2, w), {{0, 0}}}), h, ""},
         {"words wrap one character before they overflow", "ABCDE", 2 * w + 4, 0,
          Cat({{{7, 0}}, Line(0, h), Chars(0, 2, w), Line(h, h), Chars(0, 2, w), Line(2 * h, h), Chars(0, 1, w), {{0, 0}}}),
          3 * h, ""},
@@ -170,13 +172,22 @@ TEST(VekText, StepsStopAt4096AndReadingEndsThere) {
 
 TEST(VekText, DoubleByteCharactersWithTrailBytesThatLookLikeSigns) {
     const Metrics m = MetricsAt(kSize);
-    // ソ 83 5C ("\"), ァ 83 40 ("@"), ポ 83 7C ("|"), 表 95 5C
-    const std::string text = sj("ソァポ表");
-    ASSERT_EQ(text, "\x83\x5C\x83\x40\x83\x7C\x95\x5C");
+    // ソ 83 5C ("\"), ァ 83 40 ("@"), ポ 83 7C ("|"), 表 95 5C, ゼ 83 5B ("[")
+    const std::string text = sj("ソァポ表ゼ");
+    ASSERT_EQ(text, "\x83\x5C\x83\x40\x83\x7C\x95\x5C\x83\x5B");
     TVekGraphic g;
     Prepare(g, text);
     g.RenderTextFit(200, 0);
-    EXPECT_EQ(Taken(g), Cat({{{7, 0}}, Line(0, m.height), Chars(0, 4, 2 * m.width), {{0, 0}}}));
+    EXPECT_EQ(Taken(g), Cat({{{7, 0}}, Line(0, m.height), Chars(0, 5, 2 * m.width), {{0, 0}}}));
+
+    // Lines break between whole characters, and what did not fit goes on whole.
+    const int full = 2 * m.width;
+    TVekGraphic wrapped;
+    Prepare(wrapped, text);
+    EXPECT_EQ(wrapped.RenderTextFit(2 * full + 1, 2 * m.height), 2 * m.height);
+    EXPECT_EQ(Taken(wrapped), Cat({{{7, 0}}, Line(0, m.height), Chars(0, 2, full), Line(m.height, m.height),
+                                   Chars(0, 2, full), kPageEnd(2 * m.height)}));
+    EXPECT_EQ(wrapped.Text, "<*12><clBlack>" + sj("ゼ"));
 
     // The glyphs drawn are the four characters, as the canvas draws them in one go.
     plat::TBitmap expected;
@@ -258,6 +269,27 @@ TEST(VekText, ColoursAndTheGlyphMask) {
         EXPECT_GT(ink, 10) << c.text;
         EXPECT_EQ(g.AlphaMode, 1);
     }
+}
+
+TEST(VekText, StyleTagsChangeTheGlyphs) {
+    // The glyph mask of one character, as a string of 0 and 1 rows.
+    const auto mask = [](const std::string& text) {
+        TVekGraphic g;
+        Prepare(g, text);
+        g.RenderTextFit(50, 0);
+        std::string out;
+        for (int y = 0; y < g.GetHeight(); ++y)
+            for (int x = 0; x < g.GetWidth(); ++x) out += g.Alpha->ScanLine(y)[x] ? '1' : '0';
+        return out;
+    };
+    const std::string plain = mask("H"), bold = mask("<B>H"), italic = mask("<I>H");
+    EXPECT_NE(bold, plain);
+    EXPECT_NE(italic, plain);
+    EXPECT_NE(italic, bold);
+    EXPECT_EQ(mask("<B><I>H"), mask("<I><B>H"));
+    EXPECT_NE(mask("<B><I>H"), bold);
+    EXPECT_EQ(mask("<B><I><N>H"), plain);
+    EXPECT_EQ(mask("<b>H"), plain);
 }
 
 TEST(VekText, RenderInPlaceUsesThePicturesSize) {

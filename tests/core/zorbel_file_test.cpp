@@ -186,6 +186,9 @@ TEST(ZorbelFileDocument, FailedLoadKeepsTheLines) {
     EXPECT_THROW(doc.LoadFromFile(dir / "missing.zf3"), plat::EFOpenError);
     EXPECT_EQ(doc.Lines.Count(), 6);
     EXPECT_TRUE(doc.BookExists(sj("スタートブック")));
+    // A folder is no document: it fails like an unreadable file.
+    EXPECT_THROW(doc.LoadFromFile(dir.path()), plat::EFOpenError);
+    EXPECT_EQ(doc.Lines.Count(), 6);
 }
 
 TEST(ZorbelFileDocument, FailedSaveKeepsTheOldFileAndRaises) {
@@ -318,6 +321,76 @@ TEST(ZorbelFileIndex, SingleLineEditsGoThroughTheCacheWhileTheIndexIsStale) {
     EXPECT_EQ(end, 10);
     EXPECT_EQ(doc.CacheKey, "A:");
     EXPECT_EQ(doc.Index[1], "A/p:5,9");
+}
+
+TEST(ZorbelFileIndex, PageLineOperationsIgnoreAnIndexOutsideThePage) {
+    // Page p has the body lines c0 and c1 (lines 3 and 4).
+    const std::vector<std::string> doc0 = {H0, "<Book=\"A\">", "<Page=\"p\">", "c0", "c1", "<Page End>",
+                                           "<Page=\"q\">", "q0", "<Page End>", "<Book End>"};
+    struct Case {
+        const char* what;
+        char op;  // 'i' insert, 'd' delete
+        int32_t i;
+    } cases[] = {{"insert before 0", 'i', -1}, {"insert past count", 'i', 3}, {"delete -1", 'd', -1},
+                 {"delete count", 'd', 2},     {"delete far", 'd', 1000}};
+    for (const auto& c : cases) {
+        TZorbelFile doc;
+        Load(doc, doc0);
+        EXPECT_EQ(doc.GetCommandLineCount("A", "p"), 2);  // caches p
+        if (c.op == 'i')
+            doc.InsertCommandLine("A", "p", c.i, "new");
+        else
+            doc.DeleteCommandLine("A", "p", c.i);
+        EXPECT_EQ(Utf8Lines(doc), doc0) << c.what;
+        EXPECT_FALSE(doc.IndexStale) << c.what;
+        EXPECT_EQ(doc.CacheEnd, 5) << c.what;
+        EXPECT_EQ(doc.GetCommandLine("A", "p", c.i), "") << c.what;
+    }
+
+    // The edges that are in range: insertion at count appends, deletion of the last line.
+    TZorbelFile doc;
+    Load(doc, doc0);
+    doc.InsertCommandLine("A", "p", 2, "c2");
+    doc.DeleteCommandLine("A", "p", 0);
+    EXPECT_EQ(doc.GetCommandLineCount("A", "p"), 2);
+    EXPECT_EQ(doc.GetCommandLine("A", "p", 1), "c2");
+    EXPECT_EQ(doc.GetCommandLine("A", "q", 0), "q0");  // the next page moved with the edits
+}
+
+TEST(ZorbelFileIndex, EntriesThatDoNotFitTheDocumentAreRefused) {
+    // Index and Lines are open to callers; a lookup must not hand out lines that are not there.
+    struct Case {
+        std::vector<std::string> index;
+        bool found;
+    } cases[] = {
+        {{"X:1,2"}, true},
+        {{"X:1,9"}, false},          // end tag past the last line
+        {{"X:2,1"}, false},          // end before start
+        {{"X:-1,2"}, false},
+        {{"X:a,2"}, false},
+        {{"X:"}, false},
+        {{"X:1"}, false},
+        {{"X:a,2", "X:1,2"}, false},  // the first matching entry decides
+        {{"Y:1,2", "X:1,2"}, true},
+    };
+    for (const auto& c : cases) {
+        TZorbelFile doc;
+        Load(doc, {H0, "<Book=\"X\">", "<Book End>"});
+        doc.Index.Clear();
+        for (const auto& entry : c.index) doc.Index.Add(entry);
+        int32_t start = -5;
+        int32_t end = -5;
+        EXPECT_EQ(doc.FindBook("X", start, end), c.found) << c.index[0];
+        if (c.found) {
+            EXPECT_EQ(start, 1);
+            EXPECT_EQ(end, 2);
+            EXPECT_EQ(doc.CacheKey, "X:");
+        } else {
+            EXPECT_EQ(doc.CacheKey, "") << c.index[0];
+        }
+        EXPECT_EQ(doc.GetCommandLineCount("X", "p"), 0);
+        EXPECT_EQ(doc.GetCommandLine("X", "p", 0), "");
+    }
 }
 
 TEST(ZorbelFileIndex, OddButValidStructures) {

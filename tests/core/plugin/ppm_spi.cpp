@@ -1,6 +1,7 @@
 // A small image plug-in for the loader's tests: binary portable pixmaps, "P6" (colour, handed
 // back as 24-bit rows bottom-up) and "P5" (grey, as 8-bit rows top-down with a grey palette).
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "flavour.h"
@@ -114,9 +115,15 @@ int Marker(spi::HGLOBAL* info, spi::HGLOBAL* bits) {
 
 }  // namespace
 
+// The info calls as the loader made them, "number/length " each.
+std::string infoCalls;
+
 extern "C" {
 
+const char* TestInfoCalls() { return infoCalls.c_str(); }
+
 int GetPluginInfo(int infono, char* buf, int buflen) {
+    infoCalls += std::to_string(infono) + "/" + std::to_string(buflen) + " ";
     const char* texts[] = {kFlavour.version, kFlavour.about, kFlavour.mask, kFlavour.formatName};
     if (infono < 0 || infono > 3 || buflen <= 0) return 0;
     std::strncpy(buf, texts[infono], size_t(buflen));
