@@ -10,9 +10,12 @@
 
 #include "core/archive/sfileex_stream.h"
 #include "platform/errors.h"
+#include "archive_bytes.h"
 #include "testutil.h"
 
 namespace {
+
+using namespace archive_bytes;
 
 using testutil::TempDir;
 
@@ -135,33 +138,9 @@ TEST_F(ArchiveStream, ReadToMemoryStreamLeaves1024ZeroBytesAfterTheData) {
     EXPECT_EQ(untouched.Size(), 0);
 }
 
-std::string BE(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-std::string LE(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-uint32_t Sum(uint32_t s, const std::string& b) { return SFileEx_Checksum(s, b.data(), b.size()); }
-
-std::string Deflate(const std::string& data) {
-    uLongf size = compressBound(data.size());
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
-    out.resize(size);
-    return out;
-}
-
 // An archive with one compressed entry "b" whose record says what the test wants.
 std::string CompressedArchive(const std::string& packed, uint32_t declared) {
-    const std::string id("QY3PKG\0\0", 8);
-    const std::string header = id + std::string(256, '\0') + LE(0) + BE(0) + BE(0) +
-                               BE(Sum(0, id + std::string(268, '\0'))) + std::string(256, '\0');
-    const uint32_t size = static_cast<uint32_t>(packed.size());
-    const uint32_t dataSum = Sum(0, packed);
-    const uint32_t recSum =
-        Sum(0, std::string("\1b") + std::string("\1\0\0\0", 4) + LE(0) + LE(size) + LE(declared) + LE(dataSum));
-    return header + "LI" + BE(recSum) + "\1b" + BE(0x80000000u) + BE(0) + BE(size) + BE(declared) + BE(dataSum) +
-           packed + "EP";
+    return Header() + Record("b", packed, kCompressed, declared) + "EP";
 }
 
 // A compressed record may claim any size; the stream is not made larger than the data can be.

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/archive/sfileex.h"
+#include "archive_bytes.h"
 #include "testutil.h"
 
 namespace {
 
+using namespace archive_bytes;
 using testutil::ReadFileBytes;
 using testutil::TempDir;
 using testutil::WriteFileBytes;
@@ -20,51 +22,6 @@ using testutil::WriteFileBytes;
 std::string FromHex(const std::string& hex) {
     std::string out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string Zeros(size_t n) { return std::string(n, '\0'); }
-
-std::string BE(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-std::string LE(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-uint32_t Sum(uint32_t s, const std::string& bytes) { return SFileEx_Checksum(s, bytes.data(), bytes.size()); }
-
-constexpr uint32_t kCompressed = 1u << 31;
-constexpr uint32_t kAutoExtract = 1u << 22;
-
-// Hand-built pieces of the new layout, so damaged files can be made with valid checksums.
-std::string Header(const std::string& id = "QY3PKG") {
-    const std::string idField = id + Zeros(8 - id.size());
-    const uint32_t sum = Sum(0, idField + Zeros(256) + Zeros(4) + Zeros(4) + LE(0));
-    return idField + Zeros(256) + LE(0) + BE(0) + BE(0) + BE(sum) + Zeros(256);
-}
-
-std::string FlagBytes(uint32_t word) {
-    const uint32_t bits[4] = {1u << 31, 1u << 23, 1u << 22, 1u << 20};
-    std::string b;
-    for (uint32_t bit : bits) b += (word & bit) ? '\1' : '\0';
-    return b;
-}
-
-std::string Record(const std::string& name, const std::string& data, uint32_t flags = 0,
-                   uint32_t uncompressed = 0, uint32_t attribute = 0) {
-    const uint32_t dataSum = Sum(0, data);
-    const std::string len(1, static_cast<char>(name.size()));
-    const uint32_t sum = Sum(0, len + name + FlagBytes(flags) + LE(attribute) + LE(static_cast<uint32_t>(data.size())) +
-                                    LE(uncompressed) + LE(dataSum));
-    return "LI" + BE(sum) + len + name + BE(flags) + BE(attribute) + BE(static_cast<uint32_t>(data.size())) +
-           BE(uncompressed) + BE(dataSum) + data;
-}
-
-std::string Deflate(const std::string& data) {
-    uLongf size = compressBound(data.size());
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
-    out.resize(size);
     return out;
 }
 
