@@ -1,6 +1,5 @@
 #include "tools/bind/bind_main.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +16,6 @@
 namespace bind {
 
 using tools::BoldLabel;
-using tools::Guarded;
 using tools::Named;
 
 std::string TfrmMain::DefaultStubPath() { return plat::ApplicationDir() + "mod_zp3.ssx"; }
@@ -42,28 +40,9 @@ void TfrmMain::BuildSettingPage() {
     rbExecutePackage = Named(new QRadioButton(plat::ToQ(plat::J("実行型パッケージ (*.exe)"))), "rbExecutePackage");
     rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
     btnMakePackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの作成"))), "btnMakePackage");
-    btnMakePackage->setDefault(true);
-
-    page->addWidget(lblSourceFile);
-    auto* sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(edtSourceFile, 1);
-    sourceRow->addWidget(btnSourceFile);
-    page->addLayout(sourceRow);
-    page->addSpacing(8);
-    page->addWidget(lblPackageType);
-    page->addWidget(rbExecutePackage);
-    page->addWidget(rbZorbelPackage);
-    page->addStretch(1);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(btnMakePackage);
-    page->addLayout(buttonRow);
-
-    for (QWidget* widget : {static_cast<QWidget*>(btnSourceFile), static_cast<QWidget*>(btnMakePackage)})
-        LockWhileRunning(widget);
-    connect(btnSourceFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSourceFileClick(); }); });
-    connect(btnMakePackage, &QPushButton::clicked, this, [this] { Guarded([this] { btnMakePackageClick(); }); });
-    connect(edtSourceFile, &QLineEdit::returnPressed, this, [this] { Guarded([this] { btnMakePackageClick(); }); });
+    LayOutSettingPage(page, lblSourceFile, edtSourceFile, btnSourceFile, lblPackageType,
+                      {rbExecutePackage, rbZorbelPackage}, btnMakePackage, [this] { btnSourceFileClick(); },
+                      [this] { btnMakePackageClick(); });
 }
 
 void TfrmMain::btnSourceFileClick() {

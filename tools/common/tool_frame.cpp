@@ -3,12 +3,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,6 +84,31 @@ TToolForm::TToolForm(const std::string& caption, const std::string& bannerTitle,
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAcceptDrops(true);
+}
+
+void TToolForm::LayOutSettingPage(QVBoxLayout* page, QLabel* fileLabel, QLineEdit* fileEdit, QPushButton* browse,
+                                  QLabel* kindLabel, std::initializer_list<QRadioButton*> kinds, QPushButton* action,
+                                  const std::function<void()>& onBrowse, const std::function<void()>& onAction) {
+    action->setDefault(true);
+    page->addWidget(fileLabel);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileEdit, 1);
+    fileRow->addWidget(browse);
+    page->addLayout(fileRow);
+    page->addSpacing(8);
+    page->addWidget(kindLabel);
+    for (QRadioButton* kind : kinds) page->addWidget(kind);
+    page->addStretch(1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(action);
+    page->addLayout(buttonRow);
+
+    LockWhileRunning(browse);
+    LockWhileRunning(action);
+    connect(browse, &QPushButton::clicked, this, [onBrowse] { Guarded(onBrowse); });
+    connect(action, &QPushButton::clicked, this, [onAction] { Guarded(onAction); });
+    connect(fileEdit, &QLineEdit::returnPressed, this, [onAction] { Guarded(onAction); });
 }
 
 QVBoxLayout* TToolForm::BuildPages(const std::string& settingCaption, const std::string& logCaption) {

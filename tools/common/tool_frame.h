@@ -5,13 +5,18 @@
 
 #include <QApplication>
 #include <QString>
-#include <exception>
 #include <QWidget>
+#include <exception>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QPlainTextEdit;
 class QTabWidget;
 class QVBoxLayout;
@@ -57,6 +62,11 @@ protected:
         TToolForm& form_;
     };
     void LockWhileRunning(QWidget* widget) { locked_.push_back(widget); }
+    // The settings page of the package tools: the file row, the kind group and the action button
+    // at the bottom right. Both buttons are off during a run; Enter in the file field acts too.
+    void LayOutSettingPage(QVBoxLayout* page, QLabel* fileLabel, QLineEdit* fileEdit, QPushButton* browse,
+                           QLabel* kindLabel, std::initializer_list<QRadioButton*> kinds, QPushButton* action,
+                           const std::function<void()>& onBrowse, const std::function<void()>& onAction);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -1,6 +1,5 @@
 #include "tools/unbind/unbind_main.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +15,6 @@
 namespace unbind {
 
 using tools::BoldLabel;
-using tools::Guarded;
 using tools::Named;
 
 TfrmMain::TfrmMain(const std::string& firstArgument)
@@ -39,29 +37,9 @@ void TfrmMain::BuildSettingPage() {
     rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
     rbSystemLibrary = Named(new QRadioButton(plat::ToQ(plat::J("システムライブラリ (*.zml)"))), "rbSystemLibrary");
     btnExtractPackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの展開"))), "btnExtractPackage");
-    btnExtractPackage->setDefault(true);
-
-    page->addWidget(lblPackageFile);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(edtPackageFile, 1);
-    pathRow->addWidget(btnPackageFile);
-    page->addLayout(pathRow);
-    page->addSpacing(8);
-    page->addWidget(lblExtractType);
-    page->addWidget(rbExecutePackage);
-    page->addWidget(rbZorbelPackage);
-    page->addWidget(rbSystemLibrary);
-    page->addStretch(1);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(btnExtractPackage);
-    page->addLayout(buttonRow);
-
-    for (QWidget* widget : {static_cast<QWidget*>(btnPackageFile), static_cast<QWidget*>(btnExtractPackage)})
-        LockWhileRunning(widget);
-    connect(btnPackageFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnPackageFileClick(); }); });
-    connect(btnExtractPackage, &QPushButton::clicked, this, [this] { Guarded([this] { btnExtractPackageClick(); }); });
-    connect(edtPackageFile, &QLineEdit::returnPressed, this, [this] { Guarded([this] { btnExtractPackageClick(); }); });
+    LayOutSettingPage(page, lblPackageFile, edtPackageFile, btnPackageFile, lblExtractType,
+                      {rbExecutePackage, rbZorbelPackage, rbSystemLibrary}, btnExtractPackage,
+                      [this] { btnPackageFileClick(); }, [this] { btnExtractPackageClick(); });
 }
 
 void TfrmMain::btnPackageFileClick() {
