@@ -15,6 +15,8 @@
 
 #include "core/archive/sfileex.h"
 
+using namespace core;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 
+namespace core {
+
 namespace {
 
 constexpr char kInterfaceVersion[] = "00IN";
@@ -184,3 +186,5 @@ int TSusiePlugIn::ProgressCallback(int num, int denom, intptr_t data) {
     }
     return 0;
 }
+
+}  // namespace core

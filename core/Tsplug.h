@@ -15,6 +15,8 @@
 #include "platform/spi.h"
 #include "platform/streams.h"
 
+namespace core {
+
 class TSusiePlugIn;
 
 // One loaded plug-in.
@@ -67,5 +69,7 @@ private:
     std::string filter_;
     std::exception_ptr callbackError_;
 };
+
+}  // namespace core
 
 #endif

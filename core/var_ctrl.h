@@ -9,10 +9,10 @@
 
 #include "platform/strings.h"
 
+namespace core {
+
 struct SatchelReader;
 struct SatchelWriter;
-
-namespace core {
 
 class TZorbelFile;
 

@@ -13,6 +13,8 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 
+namespace core {
+
 using plat::TBitmap;
 using plat::TPixelFormat;
 
@@ -431,3 +433,5 @@ void TVekGraphic::MakeTransparent() {
     if (AlphaMode == amNone) SetAlphaMode(amMask);
     FillAlpha(0);
 }
+
+}  // namespace core

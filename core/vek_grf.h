@@ -12,6 +12,8 @@
 #include "core/vek_text.h"
 #include "platform/bitmap.h"
 
+namespace core {
+
 struct SatchelReader;
 
 enum VekAlphaMode : uint8_t { amNone = 0, amMask = 1, amHalf = 2, amBlend = 3 };
@@ -98,5 +100,7 @@ private:
     std::string RestoringPrefix() const;
     void SolidifyGlyphMask();
 };
+
+}  // namespace core
 
 #endif

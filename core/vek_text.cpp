@@ -8,6 +8,8 @@
 #include "core/vek_grf.h"
 #include "platform/cp932.h"
 
+namespace core {
+
 using plat::TCanvas;
 
 namespace {
@@ -259,3 +261,5 @@ int TVekGraphic::RenderText(int width, int limit, int mode) {
     SolidifyGlyphMask();
     return total;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 struct VekDrawStep {
     int32_t code;
     int32_t value;
@@ -49,5 +51,7 @@ enum VekStepCode : int32_t {
 constexpr int32_t kVekDelayNormal = 60;
 constexpr int32_t kVekDelayFast = 20;
 constexpr int32_t kVekDelaySlow = 120;
+
+}  // namespace core
 
 #endif

@@ -9,6 +9,8 @@
 
 #include "core/archive/sfileex_stream.h"
 
+using namespace core;
+
 namespace {
 
 const std::string& InputPath() {

@@ -11,6 +11,8 @@
 
 #include "core/vek_grf.h"
 
+using namespace core;
+
 namespace {
 
 const std::string& InputPath() {

@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+namespace core {
+
 namespace {
 
 constexpr size_t kCopyBlock = 2048;
@@ -695,3 +697,5 @@ int SFileEx_FileSatchel_End(SatchelWriter& writer) {
     const bool closed = std::fclose(f) == 0;
     return written && closed ? 1 : 0;
 }
+
+}  // namespace core

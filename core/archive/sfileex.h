@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace core {
+
 // The four flag bytes of an entry (and of the header), in this order: bit 31, 23, 22, 20 of
 // the flags word. Each is 1 when its bit is set; any non-zero byte sets the bit when packed.
 struct SatchelFlags {
@@ -139,5 +141,7 @@ int SFileEx_AddFile(SatchelWriter& writer, const std::string& filePath, const st
 int SFileEx_CopyEntry(SatchelReader& reader, SatchelWriter& writer, const std::string& sourceName,
                       const std::string& newName);
 int SFileEx_FileSatchel_End(SatchelWriter& writer);
+
+}  // namespace core
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 constexpr size_t kCopyBlock = 2048;
@@ -105,3 +107,5 @@ void SFileEx_PngRead(png_structp png, png_bytep data, png_size_t length) {
     const size_t got = reader ? SFileEx_ReadEntry(data, 1, length, *reader) : 0;
     if (got < length) png_error(png, "Read Error");
 }
+
+}  // namespace core

@@ -11,6 +11,8 @@
 #include "platform/streams.h"
 #include "platform/strings.h"
 
+namespace core {
+
 // The named entry into a memory stream, written from the stream's position; the stream is
 // sized to the entry plus 1024 zero bytes first, so text read from it ends with the entry.
 // 0 when the entry is missing, cannot be opened or its data is damaged.
@@ -29,5 +31,7 @@ int SFileEx_AddStrings(SatchelWriter& writer, const plat::TStringList& strings, 
 int SFileEx_AddStream(SatchelWriter& writer, plat::TStream& stream, const std::string& name);
 // libpng read callback; the reader is libpng's I/O pointer. A short read raises "Read Error".
 void SFileEx_PngRead(png_structp png, png_bytep data, png_size_t length);
+
+}  // namespace core
 
 #endif

@@ -20,7 +20,7 @@ inline std::string BE(uint32_t v) {
 inline std::string LE(uint32_t v) {
     return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
-inline uint32_t Sum(uint32_t s, const std::string& bytes) { return SFileEx_Checksum(s, bytes.data(), bytes.size()); }
+inline uint32_t Sum(uint32_t s, const std::string& bytes) { return core::SFileEx_Checksum(s, bytes.data(), bytes.size()); }
 
 inline constexpr uint32_t kCompressed = 1u << 31;
 inline constexpr uint32_t kAutoExtract = 1u << 22;

@@ -13,6 +13,8 @@
 #include "archive_bytes.h"
 #include "testutil.h"
 
+using namespace core;
+
 namespace {
 
 using namespace archive_bytes;

@@ -12,6 +12,8 @@
 #include "archive_bytes.h"
 #include "testutil.h"
 
+using namespace core;
+
 namespace {
 
 using namespace archive_bytes;

@@ -14,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+using namespace core;
+
 namespace {
 
 // Pixels as colour-free words: red in the third byte, blue in the lowest (fourth byte dropped).

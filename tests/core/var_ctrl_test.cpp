@@ -19,6 +19,8 @@ using core::TVariableListOption;
 using core::TZorbelFile;
 using testutil::sj;
 
+using namespace core;
+
 namespace {
 
 std::vector<std::string> Sj(std::initializer_list<const char*> utf8) {

@@ -19,6 +19,8 @@
 
 using plat::TColor;
 
+using namespace core;
+
 namespace {
 
 // Pixels as 32-bit words, blue in the lowest byte, the fourth byte on top.

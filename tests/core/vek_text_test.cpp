@@ -9,6 +9,8 @@
 
 using testutil::sj;
 
+using namespace core;
+
 namespace {
 
 using Steps = std::vector<std::pair<int, int>>;

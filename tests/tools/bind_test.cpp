@@ -17,6 +17,8 @@
 namespace fs = std::filesystem;
 using testutil::sj;
 
+using namespace core;
+
 namespace {
 
 struct Entry {
@@ -59,7 +61,7 @@ struct Work {
     std::string stub = dir / "mod_zp3.ssx";
     std::vector<std::string> log;
     plat::ScriptedDialogs dialogs;
-    bind::TPackageMaker maker{stub, [this](const std::string& line) { log.push_back(line); }};
+    tools::pack::TPackageMaker maker{stub, [this](const std::string& line) { log.push_back(line); }};
 
     Work() {
         fs::copy(testutil::FixturesDir() + "work1", folder, fs::copy_options::recursive);
@@ -259,15 +261,15 @@ TEST(PackageMaker, ListsCompareNamesAsFileNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(bind::TPackageMaker::ListContains(list, c.name), c.held);
+        EXPECT_EQ(tools::pack::TPackageMaker::ListContains(list, c.name), c.held);
     }
 }
 
 TEST(PackageMaker, ListsHoldEachNameOnceIgnoringCase) {
     Work work;
     work.maker.CollectFiles(work.document);
-    EXPECT_TRUE(bind::TPackageMaker::ListContains(work.maker.GraphicList, "bg01.png"));
-    EXPECT_FALSE(bind::TPackageMaker::ListContains(work.maker.GraphicList, "unused.png"));
+    EXPECT_TRUE(tools::pack::TPackageMaker::ListContains(work.maker.GraphicList, "bg01.png"));
+    EXPECT_FALSE(tools::pack::TPackageMaker::ListContains(work.maker.GraphicList, "unused.png"));
     EXPECT_EQ(work.maker.GraphicList.Count(), 6);
     EXPECT_EQ(work.maker.SoundList.Count(), 5);
     // A second run starts from empty lists.
@@ -339,7 +341,7 @@ TEST(PackageMaker, FailedRunLeavesTheOldPackageAndNoSuccessLine) {
         Work work;
         const std::string package = work.folder + "work1.zp3";
         testutil::WriteFileBytes(package, "the previous package");
-        bind::TPackageMaker maker(work.stub, [&](const std::string& line) {
+        tools::pack::TPackageMaker maker(work.stub, [&](const std::string& line) {
             work.log.push_back(line);
             if (line == c.trigger) fs::remove(work.folder + c.file);
         });

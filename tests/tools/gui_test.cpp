@@ -32,6 +32,8 @@
 namespace fs = std::filesystem;
 using testutil::sj;
 
+using namespace core;
+
 namespace {
 
 std::vector<std::string> LogLines(const tools::TToolForm& form) {
@@ -113,7 +115,7 @@ struct FixtureWork {
 }  // namespace
 
 TEST(BindWindow, StartsWithTheArgumentTheSelfRunningKindAndTheBanner) {
-    bind::TfrmMain form(sj("/作品/game.zf3"));
+    tools::pack::TfrmMain form(sj("/作品/game.zf3"));
     EXPECT_EQ(plat::FromQ(form.windowTitle()), sj("Quillery３　パッケージユーティリティ"));
     EXPECT_EQ(Text(form.edtSourceFile), sj("/作品/game.zf3"));
     EXPECT_TRUE(form.rbExecutePackage->isChecked());
@@ -123,7 +125,7 @@ TEST(BindWindow, StartsWithTheArgumentTheSelfRunningKindAndTheBanner) {
 }
 
 TEST(UnbindWindow, StartsWithTheArgumentNoKindAndTheBanner) {
-    unbind::TfrmMain form("");
+    tools::unpack::TfrmMain form("");
     EXPECT_EQ(plat::FromQ(form.windowTitle()), sj("Quillery３　パッケージ展開ツール"));
     EXPECT_EQ(Text(form.edtPackageFile), "");
     EXPECT_FALSE(form.rbExecutePackage->isChecked() || form.rbZorbelPackage->isChecked() ||
@@ -132,10 +134,10 @@ TEST(UnbindWindow, StartsWithTheArgumentNoKindAndTheBanner) {
 }
 
 TEST(ToolWindows, TakeOneDroppedFileAtATime) {
-    bind::TfrmMain bindForm("");
+    tools::pack::TfrmMain bindForm("");
     ExpectDropRules({&bindForm, bindForm.edtSourceFile, bindForm.rbExecutePackage, bindForm.rbZorbelPackage,
                      [&](const std::vector<std::string>& f) { bindForm.DropSourceFile(f); }});
-    unbind::TfrmMain unbindForm("");
+    tools::unpack::TfrmMain unbindForm("");
     ExpectDropRules({&unbindForm, unbindForm.edtPackageFile, unbindForm.rbExecutePackage, unbindForm.rbSystemLibrary,
                      [&](const std::vector<std::string>& f) { unbindForm.DropPackageFile(f); }});
 }
@@ -144,12 +146,12 @@ TEST(ToolWindows, BrowseSetsThePathAndOnlyTheUtilityResetsTheKind) {
     plat::ScriptedDialogs dialogs;
     dialogs.Queue(plat::mrOk, "/picked.zf3");
     dialogs.Queue(plat::mrOk, "/picked.zml");
-    bind::TfrmMain bindForm("");
+    tools::pack::TfrmMain bindForm("");
     bindForm.rbZorbelPackage->setChecked(true);
     bindForm.btnSourceFileClick();
     EXPECT_EQ(Text(bindForm.edtSourceFile), "/picked.zf3");
     EXPECT_TRUE(bindForm.rbExecutePackage->isChecked());
-    unbind::TfrmMain unbindForm("");
+    tools::unpack::TfrmMain unbindForm("");
     unbindForm.rbSystemLibrary->setChecked(true);
     unbindForm.btnPackageFileClick();
     EXPECT_EQ(Text(unbindForm.edtPackageFile), "/picked.zml");
@@ -158,9 +160,9 @@ TEST(ToolWindows, BrowseSetsThePathAndOnlyTheUtilityResetsTheKind) {
 
 TEST(ToolWindows, EmptyPathIsAnErrorBoxAndNoLog) {
     plat::ScriptedDialogs dialogs;
-    bind::TfrmMain bindForm("");
+    tools::pack::TfrmMain bindForm("");
     bindForm.btnMakePackageClick();
-    unbind::TfrmMain unbindForm("");
+    tools::unpack::TfrmMain unbindForm("");
     unbindForm.btnExtractPackageClick();
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].text, sj("作成元となるZorbelファイルを指定してください"));
@@ -176,7 +178,7 @@ TEST(ToolWindows, EmptyPathIsAnErrorBoxAndNoLog) {
 TEST(ToolWindows, MakeThenExtractThroughTheWindowsLogsEachStep) {
     plat::ScriptedDialogs dialogs;
     FixtureWork work;
-    bind::TfrmMain bindForm(work.document, work.stub);
+    tools::pack::TfrmMain bindForm(work.document, work.stub);
     bindForm.rbZorbelPackage->setChecked(true);
     bindForm.btnMakePackageClick();
     std::vector<std::string> log = LogLines(bindForm);
@@ -187,7 +189,7 @@ TEST(ToolWindows, MakeThenExtractThroughTheWindowsLogsEachStep) {
     EXPECT_EQ(log.back(), sj("終了しました。"));
     EXPECT_EQ(CurrentTab(bindForm), "tabLog");
 
-    unbind::TfrmMain unbindForm("");
+    tools::unpack::TfrmMain unbindForm("");
     unbindForm.btnExtractPackageClick();  // no path yet: only the box
     unbindForm.edtPackageFile->setText(plat::ToQ(work.dir / "work1/work1.zp3"));
     unbindForm.btnExtractPackageClick();
@@ -207,7 +209,7 @@ TEST(ToolWindows, MakeThenExtractThroughTheWindowsLogsEachStep) {
 TEST(ToolWindows, SecondPressOrDropDuringARunIsRefused) {
     plat::ScriptedDialogs dialogs;
     FixtureWork work;
-    bind::TfrmMain form(work.document, work.stub);
+    tools::pack::TfrmMain form(work.document, work.stub);
     bool enabledDuringRun = true;
     // Runs while the first run's log pumps events.
     QMetaObject::invokeMethod(
@@ -226,7 +228,7 @@ TEST(ToolWindows, SecondPressOrDropDuringARunIsRefused) {
     EXPECT_EQ(log.back(), sj("終了しました。"));
     EXPECT_EQ(Text(form.edtSourceFile), work.document);
 
-    unbind::TfrmMain unbindForm(work.dir / "work1/work1.exe");
+    tools::unpack::TfrmMain unbindForm(work.dir / "work1/work1.exe");
     unbindForm.rbExecutePackage->setChecked(true);
     QMetaObject::invokeMethod(
         &unbindForm, [&] { unbindForm.btnExtractPackageClick(); }, Qt::QueuedConnection);
@@ -237,7 +239,7 @@ TEST(ToolWindows, SecondPressOrDropDuringARunIsRefused) {
 }
 
 TEST(ToolPrograms, StubStandsBesideTheUtilityAndCanFrontAnArchive) {
-    EXPECT_TRUE(bind::IsUsableStub(testutil::ReadFileBytes(testutil::BinDir() + "mod_zp3.ssx")));
+    EXPECT_TRUE(tools::pack::IsUsableStub(testutil::ReadFileBytes(testutil::BinDir() + "mod_zp3.ssx")));
 }
 
 TEST(ToolPrograms, StartWithAFileArgumentAndShowTheirWindow) {
@@ -264,8 +266,8 @@ TEST(ToolPrograms, StartWithAFileArgumentAndShowTheirWindow) {
 
 TEST(ToolWindows, JapaneseLabelsAreDrawnWithAJapaneseFont) {
     if (!QFontDatabase::families().contains(QStringLiteral("IPAGothic"))) GTEST_SKIP() << "IPAGothic is not installed";
-    bind::TfrmMain bindForm("");
-    unbind::TfrmMain unbindForm("");
+    tools::pack::TfrmMain bindForm("");
+    tools::unpack::TfrmMain unbindForm("");
     const std::pair<tools::TToolForm*, const char*> forms[] = {{&bindForm, "zorbelbind"}, {&unbindForm, "zorbelunbind"}};
     for (const auto& [form, program] : forms) {
         form->show();

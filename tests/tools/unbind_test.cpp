@@ -17,13 +17,15 @@
 namespace fs = std::filesystem;
 using testutil::sj;
 
+using namespace core;
+
 namespace {
 
 struct Extract {
     testutil::TempDir dir;
     std::vector<std::string> log;
     plat::ScriptedDialogs dialogs;
-    unbind::TPackageExtractor extractor{[this](const std::string& line) { log.push_back(line); }};
+    tools::unpack::TPackageExtractor extractor{[this](const std::string& line) { log.push_back(line); }};
 };
 
 struct NamedData {
@@ -60,7 +62,7 @@ std::string PackFixture(const testutil::TempDir& dir, bool plain) {
     const std::string stub = dir / "mod_zp3.ssx";
     testutil::WriteFileBytes(stub, "MZ a stub");
     plat::ScriptedDialogs quiet;
-    bind::TPackageMaker maker(stub, nullptr);
+    tools::pack::TPackageMaker maker(stub, nullptr);
     EXPECT_TRUE(maker.MakePackage(folder + "work1.zf3", plain));
     return folder + (plain ? "work1.zp3" : "work1.exe");
 }
@@ -73,8 +75,8 @@ TEST(PackageExtractor, PackagesComeBackByteForByte) {
         int kind;
         const char* log;
     };
-    for (const Case& c : {Case{true, unbind::pkZorbelPackage, "work1.zp3"},
-                          Case{false, unbind::pkExecutePackage, "work1.exe"}}) {
+    for (const Case& c : {Case{true, tools::unpack::pkZorbelPackage, "work1.zp3"},
+                          Case{false, tools::unpack::pkExecutePackage, "work1.exe"}}) {
         SCOPED_TRACE(c.log);
         Extract x;
         const std::string package = PackFixture(x.dir, c.plain);
@@ -120,9 +122,9 @@ TEST(PackageExtractor, KindMustMatchTheFirstBytes) {
         std::string path;
         int kind;
     };
-    const Case cases[] = {{zp3, unbind::pkExecutePackage}, {exe, unbind::pkZorbelPackage},
-                          {zp3, unbind::pkSystemLibrary},  {zml, unbind::pkZorbelPackage},
-                          {zml, unbind::pkExecutePackage}, {x.dir / "missing.zp3", unbind::pkZorbelPackage}};
+    const Case cases[] = {{zp3, tools::unpack::pkExecutePackage}, {exe, tools::unpack::pkZorbelPackage},
+                          {zp3, tools::unpack::pkSystemLibrary},  {zml, tools::unpack::pkZorbelPackage},
+                          {zml, tools::unpack::pkExecutePackage}, {x.dir / "missing.zp3", tools::unpack::pkZorbelPackage}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " kind " + std::to_string(c.kind));
         x.log.clear();
@@ -133,7 +135,7 @@ TEST(PackageExtractor, KindMustMatchTheFirstBytes) {
     EXPECT_FALSE(fs::exists(x.dir / "zorbelplay"));
     // The player library opens with its own kind.
     x.log.clear();
-    EXPECT_TRUE(x.extractor.ExtractPackage(zml, unbind::pkSystemLibrary));
+    EXPECT_TRUE(x.extractor.ExtractPackage(zml, tools::unpack::pkSystemLibrary));
     EXPECT_EQ(testutil::ReadFileBytes(x.dir / "zorbelplay/system.zf3"), "///\r\n");
 }
 
@@ -150,9 +152,9 @@ TEST(PackageExtractor, ArchiveThatDoesNotOpenIsReported) {
         noEntries = testutil::ReadFileBytes(x.dir / "empty.zp3");
     }
     const Case cases[] = {
-        {"garbage.zp3", "QY3PKG and nothing that makes an archive", unbind::pkZorbelPackage},
-        {"nosep.exe", "MZ" + std::string(200, '-') + "+QY3PKG", unbind::pkExecutePackage},
-        {"empty.zp3", noEntries, unbind::pkZorbelPackage},
+        {"garbage.zp3", "QY3PKG and nothing that makes an archive", tools::unpack::pkZorbelPackage},
+        {"nosep.exe", "MZ" + std::string(200, '-') + "+QY3PKG", tools::unpack::pkExecutePackage},
+        {"empty.zp3", noEntries, tools::unpack::pkZorbelPackage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,11 +168,11 @@ TEST(PackageExtractor, ArchiveThatDoesNotOpenIsReported) {
 TEST(PackageExtractor, SecondRunStopsAtTheFolderAndKeepsTheFirstResult) {
     Extract x;
     const std::string package = PackFixture(x.dir, true);
-    ASSERT_TRUE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    ASSERT_TRUE(x.extractor.ExtractPackage(package, tools::unpack::pkZorbelPackage));
     const std::string edited = x.dir / "work1/work1/readme.txt";
     testutil::WriteFileBytes(edited, "edited after the first run");
     x.log.clear();
-    EXPECT_FALSE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    EXPECT_FALSE(x.extractor.ExtractPackage(package, tools::unpack::pkZorbelPackage));
     EXPECT_EQ(x.log, (std::vector<std::string>{x.dir / "work1/work1/" + sj("フォルダを作成します"),
                                               sj("フォルダの作成に失敗しました")}));
     EXPECT_EQ(testutil::ReadFileBytes(edited), "edited after the first run");
@@ -196,7 +198,7 @@ TEST(PackageExtractor, OnlyBareNamesAreWrittenAndOnlyInsideTheNewFolder) {
         {"same.txt", "second"},
     };
     WriteArchive(package, "QY3PKG", entries);
-    EXPECT_FALSE(x.extractor.ExtractPackage(package, unbind::pkZorbelPackage));
+    EXPECT_FALSE(x.extractor.ExtractPackage(package, tools::unpack::pkZorbelPackage));
     EXPECT_EQ(FolderNames(x.dir.path()), (std::vector<std::string>{"evil", "evil.zp3"}));
     EXPECT_EQ(FolderNames(x.dir / "evil"), (std::vector<std::string>{"same.txt", "―escape.txt", "表.txt"}));
     EXPECT_EQ(testutil::ReadFileBytes(x.dir / "evil/表.txt"), "0x5C as a second byte is no separator");
@@ -216,7 +218,7 @@ TEST(PackageExtractor, CompressedEntriesAreInflatedAndDamageIsAFailure) {
     Extract x;
     const std::string data(10000, 'z');
     WriteArchive(x.dir / "packed.zml", "QY3LIB", {{"system.zf3", data}}, true);
-    ASSERT_TRUE(x.extractor.ExtractPackage(x.dir / "packed.zml", unbind::pkSystemLibrary));
+    ASSERT_TRUE(x.extractor.ExtractPackage(x.dir / "packed.zml", tools::unpack::pkSystemLibrary));
     EXPECT_EQ(testutil::ReadFileBytes(x.dir / "packed/system.zf3"), data);
 
     // Damage inside the zlib stream: the data checksum is not verified, so the archive opens.
@@ -225,7 +227,7 @@ TEST(PackageExtractor, CompressedEntriesAreInflatedAndDamageIsAFailure) {
     bytes[bytes.size() - 12] = static_cast<char>(bytes[bytes.size() - 12] ^ 0x55);
     testutil::WriteFileBytes(x.dir / "damaged.zml", bytes);
     x.log.clear();
-    EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "damaged.zml", unbind::pkSystemLibrary));
+    EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "damaged.zml", tools::unpack::pkSystemLibrary));
     EXPECT_EQ(x.log.at(x.log.size() - 2), sj("エラー：system.zf3の展開に失敗しました"));
     EXPECT_EQ(std::count(x.log.begin(), x.log.end(), sj("完了しました")), 0);
 }

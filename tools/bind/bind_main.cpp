@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/qtext.h"
 
-namespace bind {
+namespace tools::pack {
 
 using tools::BoldLabel;
 using tools::Named;
@@ -78,4 +78,4 @@ void TfrmMain::btnMakePackageClick() {
     Maker.MakePackage(source, plainPackage);
 }
 
-}  // namespace bind
+}  // namespace tools::pack

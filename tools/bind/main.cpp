@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     tools::TToolApplication app(argc, argv, plat::J("パッケージユーティリティ"));
-    bind::TfrmMain form(tools::FirstArgument(app));
+    tools::pack::TfrmMain form(tools::FirstArgument(app));
     return tools::RunToolForm(app, form);
 }

@@ -14,7 +14,9 @@
 #include "platform/files.h"
 #include "platform/streams.h"
 
-namespace bind {
+namespace tools::pack {
+
+using namespace core;
 
 namespace keys = core::cmdkeys;
 
@@ -286,4 +288,4 @@ bool TPackageMaker::MakePackage(const std::string& documentPath, bool plainPacka
     }
 }
 
-}  // namespace bind
+}  // namespace tools::pack

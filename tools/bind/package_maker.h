@@ -12,7 +12,7 @@
 #include "core/zorbel_file.h"
 #include "platform/strings.h"
 
-namespace bind {
+namespace tools::pack {
 
 class TPackageMaker {
 public:
@@ -34,7 +34,7 @@ public:
     std::string FindDataFile(const std::string& name) const;
     static bool ListContains(const plat::TStringList& list, const std::string& name);
     // The found file as one entry named as the document names it; 1 / 0.
-    int AddFileEntry(SatchelWriter& writer, const std::string& name);
+    int AddFileEntry(core::SatchelWriter& writer, const std::string& name);
 
     // The output path for a document and kind.
     static std::string OutputPath(const std::string& documentPath, bool plainPackage);
@@ -62,6 +62,6 @@ private:
 // more than 200 "-" followed by "+", which a reader would take for the archive's start.
 bool IsUsableStub(const std::string& bytes);
 
-}  // namespace bind
+}  // namespace tools::pack
 
 #endif

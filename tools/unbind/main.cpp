@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     tools::TToolApplication app(argc, argv, plat::J("パッケージ展開ツール"));
-    unbind::TfrmMain form(tools::FirstArgument(app));
+    tools::unpack::TfrmMain form(tools::FirstArgument(app));
     return tools::RunToolForm(app, form);
 }

@@ -12,7 +12,9 @@
 #include "platform/streams.h"
 #include "platform/files.h"
 
-namespace unbind {
+namespace tools::unpack {
+
+using namespace core;
 
 namespace {
 
@@ -108,4 +110,4 @@ bool TPackageExtractor::ExtractPackage(const std::string& path, int kind) {
     return true;
 }
 
-}  // namespace unbind
+}  // namespace tools::unpack

@@ -8,7 +8,7 @@
 
 #include "core/archive/sfileex.h"
 
-namespace unbind {
+namespace tools::unpack {
 
 // The kinds offered on the window, with the first bytes each expects.
 enum TPackageKind : int { pkExecutePackage = 0, pkZorbelPackage = 1, pkSystemLibrary = 2 };
@@ -21,7 +21,7 @@ public:
 
     // True only when every entry was written.
     bool ExtractPackage(const std::string& path, int kind);
-    bool ExtractEntry(SatchelReader& reader, int index);
+    bool ExtractEntry(core::SatchelReader& reader, int index);
 
     // The folder of the current run, with its trailing separator.
     std::string OutputFolder;
@@ -32,6 +32,6 @@ private:
     LogFunction log_;
 };
 
-}  // namespace unbind
+}  // namespace tools::unpack
 
 #endif

@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 
-namespace unbind {
+namespace tools::unpack {
 
 using tools::BoldLabel;
 using tools::Named;
@@ -86,4 +86,4 @@ void TfrmMain::btnExtractPackageClick() {
     Extractor.ExtractPackage(path, kind);
 }
 
-}  // namespace unbind
+}  // namespace tools::unpack

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace unbind {
+namespace tools::unpack {
 
 class TfrmMain : public tools::TToolForm {
     Q_OBJECT
@@ -44,6 +44,6 @@ private:
     void BuildSettingPage();
 };
 
-}  // namespace unbind
+}  // namespace tools::unpack
 
 #endif
