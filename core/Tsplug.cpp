@@ -74,13 +74,13 @@ TSusiePlugIn::TSusiePlugIn(void* /*owner*/) : filter_("AllType   [*.*]|*.*|") {}
 
 TSusiePlugIn::~TSusiePlugIn() { TSusiePlugIn::ClosePlugIn(); }
 
-int TSusiePlugIn::CheckPlug(const std::string& path) const {
+int TSusiePlugIn::CheckPlug(const std::filesystem::path& path) const {
     for (const auto& plug : plugs_)
         if (plug->path == path) return 0;
     return -1;
 }
 
-std::unique_ptr<TPlug> TSusiePlugIn::LoadPlug(const std::string& path) const {
+std::unique_ptr<TPlug> TSusiePlugIn::LoadPlug(const std::filesystem::path& path) const {
     if (CheckPlug(path) == 0) return nullptr;
     auto plug = std::make_unique<TPlug>();
     plug->path = path;
@@ -99,18 +99,19 @@ std::unique_ptr<TPlug> TSusiePlugIn::LoadPlug(const std::string& path) const {
     return plug;
 }
 
-int TSusiePlugIn::OpenPlugIn(const std::string& mask) {
-    const std::string folder = plat::ExtractFilePath(mask);
-    const std::string pattern = plat::ExtractFileName(mask);
+int TSusiePlugIn::OpenPlugIn(const std::filesystem::path& mask) {
+    const std::filesystem::path folder = mask.has_parent_path() ? mask.parent_path() : std::filesystem::path(".");
+    const std::string pattern = mask.filename().native();
     // Plug-ins load in the order a case-insensitive file system lists them: when two accept
     // the same picture, the one loaded first decodes it.
-    std::vector<std::string> names = plat::ListFolder(folder.empty() ? "." : folder);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return plat::CompareText(a, b) < 0; });
+    std::vector<std::filesystem::path> names = plat::ListFolder(folder);
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return plat::CompareText(a.native(), b.native()) < 0;
+    });
     int added = 0;
-    for (const std::string& name : names) {
-        const std::string path = folder + name;
-        if (!WildcardMatch(pattern, name) || !plat::FileExists(path)) continue;
+    for (const std::filesystem::path& name : names) {
+        const std::filesystem::path path = folder / name;
+        if (!WildcardMatch(pattern, name.native()) || !plat::FileExists(path)) continue;
         std::unique_ptr<TPlug> plug = LoadPlug(path);
         if (!plug) continue;
         filter_ += plug->formatName + "   [" + plug->mask + "]|" + plug->mask + "|";
@@ -130,7 +131,7 @@ const TPlug* TSusiePlugIn::GetPlugInInfo(int index) const {
     return plugs_[static_cast<size_t>(index)].get();
 }
 
-bool TSusiePlugIn::LoadFromFile(const std::string& path, plat::TBitmap& bitmap) {
+bool TSusiePlugIn::LoadFromFile(const std::filesystem::path& path, plat::TBitmap& bitmap) {
     plat::TMemoryStream stream;
     stream.LoadFromFile(path);
     return LoadFromMemory(stream.Memory(), stream.Size(), bitmap);

@@ -5,6 +5,7 @@
 #define CORE_TSPLUG_H
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ class TSusiePlugIn;
 // One loaded plug-in.
 struct TPlug {
     plat::TDynLib module;
-    std::string path;
+    std::filesystem::path path;
     std::string version;     // info 0: must be "00IN"
     std::string about;       // info 1
     std::string mask;        // info 2, upper-cased (*.JPG ...)
@@ -47,21 +48,21 @@ public:
     bool AutoSusie = false;
     TWorking OnWorking;
 
-    // mask: a path with wildcards (code page 932). The number of plug-ins added.
-    virtual int OpenPlugIn(const std::string& mask);
+    // mask: a host folder with a file-name pattern ("*.spi"). The number of plug-ins added.
+    virtual int OpenPlugIn(const std::filesystem::path& mask);
     virtual bool ClosePlugIn();
     virtual const TPlug* GetPlugInInfo(int index) const;
-    virtual bool LoadFromFile(const std::string& path, plat::TBitmap& bitmap);
+    virtual bool LoadFromFile(const std::filesystem::path& path, plat::TBitmap& bitmap);
     virtual bool LoadFromMemory(const void* data, int64_t length, plat::TBitmap& bitmap);
     virtual bool LoadFromStream(plat::TMemoryStream& stream, int64_t size, plat::TBitmap& bitmap);
 
     int GetPlugNum() const { return static_cast<int>(plugs_.size()); }
     // 0 when a loaded plug-in has exactly this path, else -1.
-    int CheckPlug(const std::string& path) const;
+    int CheckPlug(const std::filesystem::path& path) const;
     const std::string& Filter() const { return filter_; }
 
 private:
-    std::unique_ptr<TPlug> LoadPlug(const std::string& path) const;
+    std::unique_ptr<TPlug> LoadPlug(const std::filesystem::path& path) const;
     bool Decode(TPlug& plug, const void* data, int64_t length, plat::TBitmap& bitmap);
     static int ProgressCallback(int num, int denom, intptr_t data);
 

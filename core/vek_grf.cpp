@@ -110,8 +110,8 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-bool DecodePngFile(const std::string& path, DecodedPng& out) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plat::NativePath(path).c_str(), "rb"));
+bool DecodePngFile(const std::filesystem::path& path, DecodedPng& out) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
     png_byte signature[8];
     if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature) return false;
@@ -237,8 +237,8 @@ uint8_t ModeAfterPng(const DecodedPng& png, uint8_t current) {
 
 }  // namespace
 
-bool TVekGraphic::LoadFromFile(const std::string& path) {
-    if (!plat::SameText(plat::ExtractFileExt(path), ".png")) return false;
+bool TVekGraphic::LoadFromFile(const std::filesystem::path& path) {
+    if (!plat::SameText(path.extension().native(), ".png")) return false;
     DecodedPng png;
     if (!DecodePngFile(path, png)) return false;
     TakePicture(std::move(png.image), ModeAfterPng(png, AlphaMode));

@@ -4,8 +4,8 @@
 #ifndef CORE_VEK_GRF_H
 #define CORE_VEK_GRF_H
 
-#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,7 +31,7 @@ public:
     std::unique_ptr<plat::TFont> Font;     // where text rendering starts from
     std::string Text;                      // after a render: what did not fit
     std::string LastText;                  // the text before the last render
-    std::array<VekDrawStep, kVekMaxSteps> Steps{};
+    VekStepTable Steps;                    // empty until text is rendered
     int32_t X = 0, Y = 0, LineHeight = 0, Width = 0, Delay = kVekDelayNormal;
     int32_t StepCount = 0, StepRead = 0;
     int32_t FontSize = 10;
@@ -49,7 +49,7 @@ public:
     void CopyFrom(const TVekGraphic& source);
 
     // ---- loading; on false the picture is unchanged
-    bool LoadFromFile(const std::string& path);
+    bool LoadFromFile(const std::filesystem::path& path);
     bool LoadFromSatchel(const std::string& name, SatchelReader& reader);
 
     // ---- drawing into another picture (this one is the source)

@@ -32,14 +32,15 @@ bool StartsWith(const std::string& s, const char* prefix) {
 
 void TVekGraphic::PushStep(int32_t code, int32_t value) {
     if (StepCount >= kVekMaxSteps) return;
-    Steps[static_cast<size_t>(StepCount++)] = {code, value};
+    Steps.Set(static_cast<size_t>(StepCount++), {code, value});
 }
 
 void TVekGraphic::ResetSteps() {
     X = Y = LineHeight = Width = 0;
     Delay = kVekDelayNormal;
     StepCount = StepRead = 0;
-    Steps[0] = {vsEnd, 0};
+    // An empty table already reads as the end step; only a used one needs marking.
+    if (Steps.Stored() > 0) Steps.Set(0, {vsEnd, 0});
 }
 
 VekDrawStep TVekGraphic::PopStep() {

@@ -3,7 +3,9 @@
 #ifndef CORE_VEK_TEXT_H
 #define CORE_VEK_TEXT_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace core {
 
@@ -51,6 +53,24 @@ enum VekStepCode : int32_t {
 constexpr int32_t kVekDelayNormal = 60;
 constexpr int32_t kVekDelayFast = 20;
 constexpr int32_t kVekDelaySlow = 120;
+
+// A picture's steps. Most pictures never have text rendered into them, so the table takes
+// memory only as steps are written; a step never written reads as the end step, as in a table
+// that starts out zeroed.
+class VekStepTable {
+public:
+    VekDrawStep operator[](size_t i) const { return i < steps_.size() ? steps_[i] : VekDrawStep{vsEnd, 0}; }
+    // Grows the table up to i; i stays below kVekMaxSteps.
+    void Set(size_t i, VekDrawStep step) {
+        if (i >= steps_.size()) steps_.resize(i + 1, VekDrawStep{vsEnd, 0});
+        steps_[i] = step;
+    }
+    // How many steps the table holds memory for.
+    size_t Stored() const { return steps_.size(); }
+
+private:
+    std::vector<VekDrawStep> steps_;
+};
 
 }  // namespace core
 

@@ -65,7 +65,7 @@ void TZorbelFile::New() {
     BuildIndex();
 }
 
-void TZorbelFile::LoadFromFile(const std::string& path) {
+void TZorbelFile::LoadFromFile(const std::filesystem::path& path) {
     IndexStale = true;
     ClearCache();
     plat::TStringList loaded;
@@ -84,12 +84,9 @@ void TZorbelFile::LoadFromStream(plat::TStream& stream) {
     BuildIndex();
 }
 
-void TZorbelFile::SaveToFile(const std::string& path) const {
-    const bool saved = plat::ReplaceFile(path, [this](const std::string& temp) {
-        Lines.SaveToFile(temp);
-        return true;
-    });
-    if (!saved) throw plat::EFCreateError("Cannot create file \"" + path + "\"");
+void TZorbelFile::SaveToFile(const std::filesystem::path& path) const {
+    // The list writes through a temporary file renamed over the old one, so a failed save keeps it.
+    Lines.SaveToFile(path);
 }
 
 void TZorbelFile::SaveToStream(plat::TStream& stream) const { Lines.SaveToStream(stream); }

@@ -5,6 +5,7 @@
 #define CORE_ZORBEL_FILE_H
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/strings.h"
@@ -38,12 +39,12 @@ public:
     // The header lines plus the empty start book "スタートブック" with its page "スタートページ".
     void New();
     // Raise plat::EFOpenError / EReadError when the file cannot be read; Lines then stay as they were.
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::filesystem::path& path);
     // Reads the stream from position 0.
     void LoadFromStream(plat::TStream& stream);
     // Writes through a temporary file renamed over the old one, so a failed save leaves the old
     // file whole; raises plat::EFCreateError when the file could not be written.
-    void SaveToFile(const std::string& path) const;
+    void SaveToFile(const std::filesystem::path& path) const;
     // Writes at the stream's current position; raises plat::EWriteError on a short write.
     void SaveToStream(plat::TStream& stream) const;
 

@@ -1,3 +1,4 @@
+// links: zcore zplatform_testing
 // Feeds arbitrary bytes to the document reader: building its index, listing books and pages,
 // reading every command and its one-line text must never crash or hang.
 #include <cstdint>
@@ -6,7 +7,7 @@
 #include "core/cmd_obj.h"
 #include "core/cmd_text.h"
 #include "core/zorbel_file.h"
-#include "platform/dialogs.h"
+#include "platform/testing/doubles.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
 

@@ -284,27 +284,6 @@ bool TBitmap::SetFromQImage(const QImage& image) {
     return true;
 }
 
-void TBitmap::LoadFromStream(TStream& stream) {
-    const int64_t left = stream.Size() - stream.Position();
-    QByteArray data(static_cast<qsizetype>(std::max<int64_t>(left, 0)), '\0');
-    const int64_t got = stream.Read(data.data(), data.size());
-    data.resize(static_cast<qsizetype>(got));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "BMP");
-    const QSize size = reader.size();
-    const std::string invalid = J("ビットマップ イメージは有効ではありません");
-    // The header's size is checked before Qt allocates the picture.
-    if (!size.isValid() || !IsSanePictureSize(size.width(), size.height())) throw Exception(invalid);
-    const QImage image = reader.read();
-    if (!SetFromQImage(image)) throw Exception(invalid);
-}
-
-void TBitmap::LoadFromFile(const std::string& path) {
-    TFileStream stream(path, FileMode::OpenRead);
-    LoadFromStream(stream);
-}
-
 QImage TBitmap::ToQImage() const {
     QImage copy = image_.copy();
     if (format_ == TPixelFormat::pf32bit) {
@@ -415,6 +394,218 @@ bool SetDIBits(TBitmap& bitmap, const void* info, size_t infoSize, const void* b
         for (int x = 0; x < dib.width; ++x) dst[x] = DibPixel(dib, src, x);
     }
     return bitmap.SetFromQImage(image);
+}
+
+// ---------------------------------------------------------------- BMP files
+
+namespace {
+
+constexpr int64_t kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;  // the oldest info header: 16-bit sizes, 3-byte colours
+constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3;
+
+// Where the parts of a BMP file lie; CheckBmp has made sure each lies inside the data.
+struct BmpLayout {
+    int width = 0, height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compression = kBiRgb;
+    int64_t palette = 0;  // first colour of the table
+    int colors = 0;
+    int colorBytes = 4;
+    int64_t rows = 0;  // first pixel byte
+};
+
+enum class BmpCheck { ok, invalid, cutShort };
+
+bool IsRle(const BmpLayout& bmp) { return bmp.compression == kBiRle8 || bmp.compression == kBiRle4; }
+
+int64_t Stride(const BmpLayout& bmp) { return (int64_t{bmp.width} * bmp.bitCount + 31) / 32 * 4; }
+
+bool KnownInfoSize(uint32_t size) {
+    return size == kCoreHeaderSize || size == 40 || size == 64 || size == 108 || size == 124;
+}
+
+// The info header's own fields. The height is read as 64 bits so that its sign can go
+// without overflow; sizes beyond what we show are refused here, before anything is allocated.
+bool ReadInfoHeader(const uint8_t* info, uint32_t infoSize, BmpLayout& bmp, uint32_t& colorsUsed) {
+    int64_t width = 0, height = 0;
+    uint32_t planes = 0;
+    if (infoSize == kCoreHeaderSize) {
+        width = ReadLE(info + 4, 2);
+        height = ReadLE(info + 6, 2);
+        planes = ReadLE(info + 8, 2);
+        bmp.bitCount = static_cast<int>(ReadLE(info + 10, 2));
+        bmp.colorBytes = 3;
+    } else {
+        width = static_cast<int32_t>(ReadLE(info + 4, 4));
+        height = static_cast<int32_t>(ReadLE(info + 8, 4));
+        planes = ReadLE(info + 12, 2);
+        bmp.bitCount = static_cast<int>(ReadLE(info + 14, 2));
+        bmp.compression = ReadLE(info + 16, 4);
+        colorsUsed = ReadLE(info + 32, 4);
+    }
+    if (planes != 1 || width <= 0 || height == 0) return false;
+    bmp.topDown = height < 0;
+    height = std::abs(height);
+    if (!IsSanePictureSize(width, height)) return false;
+    bmp.width = static_cast<int>(width);
+    bmp.height = static_cast<int>(height);
+    return true;
+}
+
+// Depth and compression that go together; run-length pictures are stored bottom-up only.
+bool KnownEncoding(const BmpLayout& bmp, uint32_t infoSize) {
+    switch (bmp.compression) {
+        case kBiRgb:
+            return bmp.bitCount == 1 || bmp.bitCount == 4 || bmp.bitCount == 8 || bmp.bitCount == 16 ||
+                   bmp.bitCount == 24 || bmp.bitCount == 32;
+        case kBiRle8: return bmp.bitCount == 8 && !bmp.topDown;
+        case kBiRle4: return bmp.bitCount == 4 && !bmp.topDown;
+        case kBiBitFields: return (bmp.bitCount == 16 || bmp.bitCount == 32) && infoSize != 64;
+        default: return false;
+    }
+}
+
+// Reads the headers and checks every size and position in them against the data, so that
+// the decoder is never handed a picture whose pixels are not all there.
+BmpCheck CheckBmp(const uint8_t* data, int64_t size, BmpLayout& bmp) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return BmpCheck::invalid;
+    if (size < kFileHeaderSize + 4) return BmpCheck::cutShort;
+    const uint32_t infoSize = ReadLE(data + kFileHeaderSize, 4);
+    if (!KnownInfoSize(infoSize)) return BmpCheck::invalid;
+    if (kFileHeaderSize + infoSize > size) return BmpCheck::cutShort;
+    uint32_t colorsUsed = 0;
+    if (!ReadInfoHeader(data + kFileHeaderSize, infoSize, bmp, colorsUsed) || !KnownEncoding(bmp, infoSize))
+        return BmpCheck::invalid;
+    int64_t end = kFileHeaderSize + infoSize;
+    if (bmp.compression == kBiBitFields && infoSize == 40) end += 12;  // the three masks follow
+    if (bmp.bitCount <= 8) {
+        const uint32_t colors = colorsUsed != 0 ? colorsUsed : 1u << bmp.bitCount;
+        if (colors > 256) return BmpCheck::invalid;
+        bmp.palette = end;
+        bmp.colors = static_cast<int>(colors);
+        end += int64_t{bmp.colors} * bmp.colorBytes;
+    }
+    if (end > size) return BmpCheck::cutShort;
+    // An offset of 0 means the rows follow the colour table; any other must not point into it.
+    const uint32_t offset = ReadLE(data + 10, 4);
+    bmp.rows = offset == 0 ? end : int64_t{offset};
+    if (bmp.rows < end) return BmpCheck::invalid;
+    if (bmp.rows > size) return BmpCheck::cutShort;
+    if (!IsRle(bmp) && bmp.rows + Stride(bmp) * bmp.height > size) return BmpCheck::cutShort;
+    return BmpCheck::ok;
+}
+
+// Everything from the stream's position on.
+QByteArray ReadRest(TStream& stream) {
+    const int64_t left = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+    QByteArray data(static_cast<qsizetype>(left), '\0');
+    const int64_t got = stream.Read(data.data(), data.size());
+    data.resize(static_cast<qsizetype>(std::max<int64_t>(got, 0)));
+    return data;
+}
+
+QImage DecodeWithQt(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    return reader.read();
+}
+
+// The colour table, every index beyond it black.
+QList<QRgb> ColorTable(const uint8_t* data, const BmpLayout& bmp) {
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (int i = 0; i < bmp.colors; ++i) {
+        const uint8_t* c = data + bmp.palette + int64_t{i} * bmp.colorBytes;
+        table[i] = qRgb(c[2], c[1], c[0]);
+    }
+    return table;
+}
+
+// Where run-length codes put their pixels: x from the left, y from the bottom row. Pixels
+// past a row's end are dropped.
+class RlePen {
+public:
+    explicit RlePen(QImage& image) : image_(image) {}
+    bool Done() const { return y_ >= image_.height(); }
+    void Put(uint8_t index) {
+        if (x_ >= image_.width()) return;
+        image_.scanLine(image_.height() - 1 - y_)[x_++] = index;
+    }
+    void NextLine() { x_ = 0, ++y_; }
+    void Move(int dx, int dy) { x_ = std::min(x_ + dx, image_.width()), y_ += dy; }
+
+private:
+    QImage& image_;
+    int x_ = 0, y_ = 0;
+};
+
+// Pixel i of a byte holding two (RLE4), high half first.
+uint8_t Nibble(uint8_t byte, int i) { return static_cast<uint8_t>(i % 2 ? byte & 0x0F : byte >> 4); }
+
+// Expands RLE8 or RLE4 codes into the (zeroed) indexed picture; pixels the codes skip keep
+// index 0. False when the data ends before the codes reach the end of the picture.
+bool ExpandRle(const uint8_t* data, int64_t size, const BmpLayout& bmp, QImage& image) {
+    const bool four = bmp.compression == kBiRle4;
+    RlePen pen(image);
+    for (int64_t at = bmp.rows; !pen.Done();) {
+        if (at + 2 > size) return false;
+        const int count = data[at];
+        const uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) pen.Put(four ? Nibble(value, i) : value);
+        } else if (value == 0) {
+            pen.NextLine();
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > size) return false;
+            pen.Move(data[at], data[at + 1]);
+            at += 2;
+        } else {
+            // A literal run of `value` pixels, its bytes padded to an even count.
+            const int64_t bytes = four ? (value + 1) / 2 : value;
+            if (at + bytes > size) return false;
+            for (int i = 0; i < value; ++i) pen.Put(four ? Nibble(data[at + i / 2], i) : data[at + i]);
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+    return true;
+}
+
+BmpCheck DecodeRle(const uint8_t* data, int64_t size, const BmpLayout& bmp, QImage& image) {
+    image = QImage(bmp.width, bmp.height, QImage::Format_Indexed8);
+    if (image.isNull()) return BmpCheck::invalid;
+    image.setColorTable(ColorTable(data, bmp));
+    for (int y = 0; y < bmp.height; ++y) std::memset(image.scanLine(y), 0, static_cast<size_t>(bmp.width));
+    return ExpandRle(data, size, bmp, image) ? BmpCheck::ok : BmpCheck::cutShort;
+}
+
+// Qt decodes what is stored plainly: CheckBmp has seen that all of its rows are there.
+BmpCheck Decode(const QByteArray& data, const BmpLayout& bmp, QImage& image) {
+    if (IsRle(bmp)) return DecodeRle(reinterpret_cast<const uint8_t*>(data.constData()), data.size(), bmp, image);
+    image = DecodeWithQt(data);
+    return image.size() == QSize(bmp.width, bmp.height) ? BmpCheck::ok : BmpCheck::invalid;
+}
+
+}  // namespace
+
+void TBitmap::LoadFromStream(TStream& stream) {
+    const QByteArray data = ReadRest(stream);
+    BmpLayout bmp;
+    QImage image;
+    BmpCheck check = CheckBmp(reinterpret_cast<const uint8_t*>(data.constData()), data.size(), bmp);
+    if (check == BmpCheck::ok) check = Decode(data, bmp, image);
+    if (check == BmpCheck::cutShort) throw Exception(J("ビットマップ イメージのデータが途中で切れています"));
+    if (check != BmpCheck::ok || !SetFromQImage(image)) throw Exception(J("ビットマップ イメージは有効ではありません"));
+}
+
+void TBitmap::LoadFromFile(const std::filesystem::path& path) {
+    TFileStream stream(path, FileMode::OpenRead);
+    LoadFromStream(stream);
 }
 
 }  // namespace plat

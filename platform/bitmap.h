@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImage>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,9 +122,12 @@ public:
     const uint32_t* Row32(int y) const { return reinterpret_cast<const uint32_t*>(image_.constScanLine(y)); }
     TCanvas& Canvas() { return *canvas_; }
 
-    // BMP through Qt's reader; raises plat::Exception for data that is no valid bitmap.
+    // A BMP picture from the stream's position to its end: 1 to 32 bits, rows bottom-up or
+    // top-down, plain, bit fields or run-length coded. Every size in the headers is checked
+    // against the data first; data that is no valid bitmap, or ends before all its pixels,
+    // raises plat::Exception and leaves the bitmap as it was.
     void LoadFromStream(TStream& stream) override;
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::filesystem::path& path);
     // An opaque copy for showing on screen (the fourth byte is not alpha here).
     QImage ToQImage() const;
     // Takes a decoded picture (any format) as this bitmap's pixels.

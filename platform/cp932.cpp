@@ -1,10 +1,9 @@
 #include "platform/cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <iconv.h>
-#include <memory>
-#include <mutex>
 
 namespace plat {
 
@@ -49,36 +48,48 @@ size_t FindText(std::string_view s, std::string_view needle, size_t from) {
 
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-std::string Convert(std::string_view in, const char* to, const char* from, std::string_view bad) {
-    // iconv descriptors are not thread-safe; conversions are rare and short, so open one per call.
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-    std::unique_ptr<void, IconvCloser> guard(cd);
-    std::string out;
-    out.reserve(in.size() * 2);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buf[1024];
-    while (srcLeft > 0) {
-        char* dst = buf;
-        size_t dstLeft = sizeof buf;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buf, dst - buf);
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // Invalid or incomplete sequence: replace one byte and go on.
-            out.append(bad);
-            ++src;
-            --srcLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
+// One descriptor per direction and thread: opening one costs far more than a short conversion,
+// and a descriptor must not be shared between threads.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (Ready()) iconv_close(cd_);
     }
-    return out;
-}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    std::string Run(std::string_view in, std::string_view bad) {
+        if (!Ready()) return std::string(in);
+        // A conversion never inherits what the last one left half done.
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out;
+        out.reserve(in.size() * 2);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buf[1024];
+        while (srcLeft > 0) {
+            char* dst = buf;
+            size_t dstLeft = sizeof buf;
+            const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buf, static_cast<size_t>(dst - buf));
+            if (r == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                // Invalid or incomplete sequence: replace one byte and go on.
+                out.append(bad);
+                ++src;
+                --srcLeft;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
 
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
@@ -91,12 +102,14 @@ bool IsAscii(std::string_view s) {
 std::string ToUtf8(std::string_view cp932) {
     if (IsAscii(cp932) && cp932.find('\\') == std::string_view::npos && cp932.find('~') == std::string_view::npos)
         return std::string(cp932);
-    return Convert(cp932, "UTF-8", "CP932", "\xEF\xBF\xBD");
+    thread_local Converter toUtf8("UTF-8", "CP932");
+    return toUtf8.Run(cp932, "\xEF\xBF\xBD");
 }
 
 std::string FromUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
-    return Convert(utf8, "CP932", "UTF-8", "?");
+    thread_local Converter fromUtf8("CP932", "UTF-8");
+    return fromUtf8.Run(utf8, "?");
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -115,11 +128,39 @@ std::string LowerAscii(std::string_view s) {
     return out;
 }
 
+namespace {
+
+unsigned char FoldUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// -1, 0 or 1 for the first n bytes, each side folded as UpperAscii folds it; no copies, since
+// every name lookup comes through here. Up to the first difference both sides hold the same
+// characters (folding never makes or unmakes a lead byte), so one flag tells for both whether
+// the byte at hand is the second half of a double-byte character.
+int CompareFolded(std::string_view a, std::string_view b, size_t n) {
+    bool trail = false;
+    for (size_t i = 0; i < n; ++i) {
+        const auto ra = static_cast<unsigned char>(a[i]);
+        const auto rb = static_cast<unsigned char>(b[i]);
+        const unsigned char ca = trail ? ra : FoldUpper(ra);
+        const unsigned char cb = trail ? rb : FoldUpper(rb);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        trail = !trail && IsLeadByte(ca);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int CompareText(std::string_view a, std::string_view b) {
-    const std::string ua = UpperAscii(a);
-    const std::string ub = UpperAscii(b);
-    const int c = ua.compare(ub);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    const int c = CompareFolded(a, b, std::min(a.size(), b.size()));
+    if (c != 0) return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareFolded(a, b, a.size()) == 0;
 }
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }

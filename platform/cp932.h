@@ -38,7 +38,7 @@ inline std::string J(std::string_view utf8) { return FromUtf8(utf8); }
 std::string UpperAscii(std::string_view s);
 std::string LowerAscii(std::string_view s);
 int CompareText(std::string_view a, std::string_view b);
-inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b);
 
 // Bytes 0x20 and below removed at the ends.
 std::string Trim(std::string_view s);

@@ -7,22 +7,29 @@
 #include <QMessageBox>
 
 #include "platform/cp932.h"
+#include "platform/files.h"
 #include "platform/qtext.h"
+#include "platform/services.h"
 
 namespace plat {
 
-namespace {
-DialogService* g_service = nullptr;
-}
-
 DialogService& Dialogs() {
     static QtDialogs qt;
-    return g_service ? *g_service : qt;
+    DialogService* installed = CurrentServices().dialogs;
+    return installed ? *installed : qt;
 }
 
-void SetDialogs(DialogService* service) { g_service = service; }
+int DialogService::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
+    return MessageBox(ToQ(text), kind, buttons);
+}
 
-int QtDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
+void DialogService::ShowMessage(const std::string& text) { ShowMessageBox(ToQ(text)); }
+
+void ShowError(const std::exception& e) {
+    Dialogs().MessageBox(QString::fromUtf8(e.what()), MsgKind::Error, mbOK);
+}
+
+int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     switch (kind) {
@@ -32,7 +39,7 @@ int QtDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigned button
         case MsgKind::Confirmation: icon = QMessageBox::Question; title = QStringLiteral("確認"); break;
         case MsgKind::Plain: title = QCoreApplication::applicationName(); break;
     }
-    QMessageBox box(icon, title, ToQ(text));
+    QMessageBox box(icon, title, text);
     struct Map { unsigned bit; QMessageBox::StandardButton button; int result; };
     const Map map[] = {
         {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
@@ -51,8 +58,8 @@ int QtDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigned button
     return (buttons & mbCancel) ? mrCancel : mrOk;
 }
 
-void QtDialogs::ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), ToQ(text));
+void QtDialogs::ShowMessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -64,14 +71,16 @@ bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt
     return ok;
 }
 
-std::string QtDialogs::OpenFileName(const std::string& caption, const std::string& folder, const std::string& filter) {
-    const QString path = QFileDialog::getOpenFileName(nullptr, ToQ(caption), ToQ(folder), ToQ(filter));
-    return path.isEmpty() ? std::string() : FromQ(path);
+std::filesystem::path QtDialogs::OpenFileName(const std::string& caption, const std::filesystem::path& folder,
+                                              const std::string& filter) {
+    const QString path = QFileDialog::getOpenFileName(nullptr, ToQ(caption), ShownPath(folder), ToQ(filter));
+    return path.isEmpty() ? std::filesystem::path() : HostPathFromQ(path);
 }
 
-std::string QtDialogs::SaveFileName(const std::string& caption, const std::string& folder, const std::string& filter) {
-    const QString path = QFileDialog::getSaveFileName(nullptr, ToQ(caption), ToQ(folder), ToQ(filter));
-    return path.isEmpty() ? std::string() : FromQ(path);
+std::filesystem::path QtDialogs::SaveFileName(const std::string& caption, const std::filesystem::path& folder,
+                                              const std::string& filter) {
+    const QString path = QFileDialog::getSaveFileName(nullptr, ToQ(caption), ShownPath(folder), ToQ(filter));
+    return path.isEmpty() ? std::filesystem::path() : HostPathFromQ(path);
 }
 
 bool QtDialogs::PickColor(unsigned& color) {
@@ -80,58 +89,6 @@ bool QtDialogs::PickColor(unsigned& color) {
     if (!picked.isValid()) return false;
     color = static_cast<unsigned>(picked.red()) | (static_cast<unsigned>(picked.green()) << 8) |
             (static_cast<unsigned>(picked.blue()) << 16);
-    return true;
-}
-
-bool ScriptedDialogs::Next(Answer& answer) {
-    if (answers.empty()) return false;
-    answer = answers.front();
-    answers.pop_front();
-    return true;
-}
-
-int ScriptedDialogs::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
-    boxes.push_back({"message", kind, text, buttons, {}});
-    Answer answer;
-    if (Next(answer)) return answer.result;
-    const std::pair<unsigned, int> order[] = {{mbOK, mrOk},       {mbYes, mrYes}, {mbAbort, mrAbort},
-                                              {mbIgnore, mrIgnore}, {mbNo, mrNo},   {mbCancel, mrCancel}};
-    for (const auto& [bit, result] : order)
-        if (buttons & bit) return result;
-    return mrOk;
-}
-
-void ScriptedDialogs::ShowMessage(const std::string& text) {
-    boxes.push_back({"show", MsgKind::Plain, text, mbOK, {}});
-    Answer answer;
-    Next(answer);
-}
-
-bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    boxes.push_back({"input", MsgKind::Plain, prompt, mbOKCancel, caption});
-    Answer answer;
-    if (!Next(answer) || answer.result != mrOk) return false;
-    value = answer.text;
-    return true;
-}
-
-std::string ScriptedDialogs::OpenFileName(const std::string& caption, const std::string&, const std::string&) {
-    boxes.push_back({"open", MsgKind::Plain, {}, 0, caption});
-    Answer answer;
-    return Next(answer) && answer.result == mrOk ? answer.text : std::string();
-}
-
-std::string ScriptedDialogs::SaveFileName(const std::string& caption, const std::string&, const std::string&) {
-    boxes.push_back({"save", MsgKind::Plain, {}, 0, caption});
-    Answer answer;
-    return Next(answer) && answer.result == mrOk ? answer.text : std::string();
-}
-
-bool ScriptedDialogs::PickColor(unsigned& color) {
-    boxes.push_back({"color", MsgKind::Plain, {}, 0, {}});
-    Answer answer;
-    if (!Next(answer) || answer.result != mrOk) return false;
-    color = static_cast<unsigned>(StrToIntDef(answer.text, static_cast<int32_t>(color)));
     return true;
 }
 

@@ -1,11 +1,12 @@
 // The one way the system asks or tells the user something in a box. Programs use the Qt
-// implementation; tests install ScriptedDialogs, which answers in order and records each box.
+// implementation; tests install the scripted double of platform/testing.
 #ifndef PLATFORM_DIALOGS_H
 #define PLATFORM_DIALOGS_H
 
-#include <deque>
+#include <QString>
+#include <exception>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace plat {
 
@@ -33,69 +34,39 @@ class DialogService {
 public:
     virtual ~DialogService() = default;
     // Texts are code page 932.
-    virtual int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) = 0;
+    int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons);
     // A plain message box with an OK button.
-    virtual void ShowMessage(const std::string& text) = 0;
+    void ShowMessage(const std::string& text);
+    // The same boxes for texts that name host paths, which code page 932 may not hold.
+    virtual int MessageBox(const QString& text, MsgKind kind, unsigned buttons) = 0;
+    virtual void ShowMessageBox(const QString& text) = 0;
     // Returns true on OK; value holds the edited text then.
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
-    // File dialogs: a code-page-932 path, or "" when cancelled. filter is Qt's filter syntax (code page 932).
-    virtual std::string OpenFileName(const std::string& caption, const std::string& folder, const std::string& filter) = 0;
-    virtual std::string SaveFileName(const std::string& caption, const std::string& folder, const std::string& filter) = 0;
+    // File dialogs: the chosen host path, or an empty one when cancelled. caption and filter
+    // (Qt's filter syntax) are code page 932.
+    virtual std::filesystem::path OpenFileName(const std::string& caption, const std::filesystem::path& folder,
+                                               const std::string& filter) = 0;
+    virtual std::filesystem::path SaveFileName(const std::string& caption, const std::filesystem::path& folder,
+                                               const std::string& filter) = 0;
     // Colour 0x00BBGGRR; false when cancelled.
     virtual bool PickColor(unsigned& color) = 0;
 };
 
 // The service in force (the Qt one unless a test installed another).
 DialogService& Dialogs();
-// Installs service (not owned); nullptr restores the Qt one.
-void SetDialogs(DialogService* service);
+// The standard error box for a failure (the exception's text).
+void ShowError(const std::exception& e);
 
 class QtDialogs : public DialogService {
 public:
-    int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override;
-    void ShowMessage(const std::string& text) override;
+    int MessageBox(const QString& text, MsgKind kind, unsigned buttons) override;
+    void ShowMessageBox(const QString& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
-    std::string OpenFileName(const std::string& caption, const std::string& folder, const std::string& filter) override;
-    std::string SaveFileName(const std::string& caption, const std::string& folder, const std::string& filter) override;
+    std::filesystem::path OpenFileName(const std::string& caption, const std::filesystem::path& folder,
+                                       const std::string& filter) override;
+    std::filesystem::path SaveFileName(const std::string& caption, const std::filesystem::path& folder,
+                                       const std::string& filter) override;
     bool PickColor(unsigned& color) override;
-};
-
-// Test double. Every box is recorded; answers are taken in order from the queue. With the queue
-// empty a box answers with its first button in the order OK, Yes, Abort, Ignore, No, Cancel,
-// an input query with Cancel and a file dialog with "".
-class ScriptedDialogs : public DialogService {
-public:
-    struct Box {
-        std::string what;     // "message", "show", "input", "open", "save", "color"
-        MsgKind kind = MsgKind::Plain;
-        std::string text;     // code page 932; for an input query the prompt
-        unsigned buttons = 0;
-        std::string caption;
-    };
-    struct Answer {
-        int result = mrOk;
-        std::string text;     // for input queries and file dialogs
-    };
-
-    ScriptedDialogs() { SetDialogs(this); }
-    ~ScriptedDialogs() override { SetDialogs(nullptr); }
-    ScriptedDialogs(const ScriptedDialogs&) = delete;
-    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
-
-    void Queue(int result, std::string text = {}) { answers.push_back({result, std::move(text)}); }
-
-    int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) override;
-    void ShowMessage(const std::string& text) override;
-    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
-    std::string OpenFileName(const std::string& caption, const std::string& folder, const std::string& filter) override;
-    std::string SaveFileName(const std::string& caption, const std::string& folder, const std::string& filter) override;
-    bool PickColor(unsigned& color) override;
-
-    std::vector<Box> boxes;
-    std::deque<Answer> answers;
-
-private:
-    bool Next(Answer& answer);
 };
 
 }  // namespace plat

@@ -3,22 +3,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/services.h"
+
 namespace plat {
-
-namespace {
-DisplayService* g_display = nullptr;
-
-std::string Describe(const char* what, const DisplayMode& mode) {
-    return std::string(what) + " " + std::to_string(mode.Width) + "x" + std::to_string(mode.Height);
-}
-}  // namespace
 
 DisplayService& Display() {
     static QtDisplay qt;
-    return g_display ? *g_display : qt;
+    DisplayService* installed = CurrentServices().display;
+    return installed ? *installed : qt;
 }
-
-void SetDisplay(DisplayService* service) { g_display = service; }
 
 bool QtDisplay::CurrentMode(DisplayMode& mode) {
     if (changed_) {
@@ -55,45 +48,6 @@ bool QtDisplay::RestoreMode() {
 bool QtDisplay::ChangedMode(DisplayMode& mode) const {
     if (changed_) mode = mode_;
     return changed_;
-}
-
-FakeDisplay::FakeDisplay() { SetDisplay(this); }
-
-FakeDisplay::~FakeDisplay() {
-    if (g_display == this) SetDisplay(nullptr);
-}
-
-bool FakeDisplay::CurrentMode(DisplayMode& out) {
-    calls.push_back("current");
-    if (!currentOk) return false;
-    out = changed ? mode : screen;
-    return true;
-}
-
-bool FakeDisplay::TestMode(const DisplayMode& m) {
-    calls.push_back(Describe("test", m));
-    return testOk;
-}
-
-bool FakeDisplay::ChangeMode(const DisplayMode& m) {
-    calls.push_back(Describe("change", m));
-    if (!changeOk) return false;
-    mode = m;
-    changed = true;
-    return true;
-}
-
-bool FakeDisplay::RestoreMode() {
-    calls.push_back("restore");
-    if (!restoreOk) return false;
-    changed = false;
-    mode = {};
-    return true;
-}
-
-bool FakeDisplay::ChangedMode(DisplayMode& out) const {
-    if (changed) out = mode;
-    return changed;
 }
 
 }  // namespace plat

@@ -2,7 +2,7 @@
 // monitor's real resolution: a "virtual full screen" keeps the desktop as it is, the window
 // covers the whole screen and the player scales its picture of the set mode's size, centred.
 // The steps mirror what a mode switch needs (read the current mode, test a mode, set it, restore),
-// so a failing step still stops the switch. Tests install FakeDisplay.
+// so a failing step still stops the switch. Tests install the double of platform/testing.
 #ifndef PLATFORM_DISPLAY_H
 #define PLATFORM_DISPLAY_H
 
@@ -34,8 +34,6 @@ public:
 };
 
 DisplayService& Display();
-// Installs service (not owned); nullptr restores the Qt one.
-void SetDisplay(DisplayService* service);
 
 // The virtual full screen on Qt's primary screen.
 class QtDisplay : public DisplayService {
@@ -49,31 +47,6 @@ public:
 private:
     bool changed_ = false;
     DisplayMode mode_;
-};
-
-// Test double: answers as told and records each call ("current", "test WxH", "change WxH",
-// "restore"). It installs itself and uninstalls on destruction.
-class FakeDisplay : public DisplayService {
-public:
-    FakeDisplay();
-    ~FakeDisplay() override;
-    FakeDisplay(const FakeDisplay&) = delete;
-    FakeDisplay& operator=(const FakeDisplay&) = delete;
-
-    bool CurrentMode(DisplayMode& mode) override;
-    bool TestMode(const DisplayMode& mode) override;
-    bool ChangeMode(const DisplayMode& mode) override;
-    bool RestoreMode() override;
-    bool ChangedMode(DisplayMode& mode) const override;
-
-    DisplayMode screen{1024, 768};
-    bool currentOk = true;
-    bool testOk = true;
-    bool changeOk = true;
-    bool restoreOk = true;
-    bool changed = false;
-    DisplayMode mode;
-    std::vector<std::string> calls;
 };
 
 }  // namespace plat

@@ -2,17 +2,16 @@
 
 #include <dlfcn.h>
 
-#include "platform/files.h"
 
 namespace plat {
 
 TDynLib::~TDynLib() { Unload(); }
 
-bool TDynLib::Load(const std::string& path) {
+bool TDynLib::Load(const std::filesystem::path& path) {
     Unload();
     // RTLD_LOCAL: every plug-in exports the same entry-point names.
     // A bare name would make dlopen search the system's library folders instead of ours.
-    std::string native = NativePath(path);
+    std::string native = path.native();
     if (native.find('/') == std::string::npos) native = "./" + native;
     handle_ = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {

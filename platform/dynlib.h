@@ -3,6 +3,7 @@
 #ifndef PLATFORM_DYNLIB_H
 #define PLATFORM_DYNLIB_H
 
+#include <filesystem>
 #include <string>
 
 namespace plat {
@@ -14,8 +15,8 @@ public:
     TDynLib(const TDynLib&) = delete;
     TDynLib& operator=(const TDynLib&) = delete;
 
-    // path: code page 932. False when it cannot be loaded (the reason is in LastError()).
-    bool Load(const std::string& path);
+    // False when it cannot be loaded (the reason is in LastError()).
+    bool Load(const std::filesystem::path& path);
     void Unload();
     bool Loaded() const { return handle_ != nullptr; }
     // nullptr when the library has no such entry point.

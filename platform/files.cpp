@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/cp932.h"
+#include "platform/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -29,99 +33,131 @@ size_t LastSeparator(std::string_view s) {
     return found;
 }
 
-std::string Utf8Upper(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+bool SameAsciiFolded(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
 }
 
-// Replaces each missing component with a case-insensitive match from its folder.
-std::string ResolveCase(const std::string& native) {
+// base joined with each component of rest; a component missing under its exact name is replaced
+// by an entry of its folder that differs only in the case of ASCII letters.
+HostPath ResolveCase(const HostPath& base, const HostPath& rest) {
     std::error_code ec;
-    if (native.empty() || fs::exists(fs::path(native), ec)) return native;
-    fs::path input(native);
-    fs::path current = input.root_path();
-    bool matched = true;
-    for (const auto& part : input.relative_path()) {
-        const std::string name = part.string();
-        fs::path candidate = current / part;
-        if (!matched || name == "." || name == ".." || fs::exists(candidate, ec)) {
+    HostPath current = base;
+    bool matching = true;
+    for (const auto& part : rest) {
+        const HostPath candidate = current / part;
+        const std::string name = part.native();
+        if (!matching || name == "." || name == ".." || name == "/" || fs::exists(candidate, ec)) {
             current = candidate;
             continue;
         }
-        const std::string wanted = Utf8Upper(name);
-        fs::path found;
-        const fs::path folder = current.empty() ? fs::path(".") : current;
+        HostPath found;
+        const HostPath folder = current.empty() ? HostPath(".") : current;
         for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (Utf8Upper(entry.path().filename().string()) == wanted) {
+            if (SameAsciiFolded(entry.path().filename().native(), name)) {
                 found = entry.path().filename();
                 break;
             }
         }
         if (found.empty()) {
-            matched = false;
+            // Nothing deeper can match once a folder is missing.
+            matching = false;
             current = candidate;
         } else {
-            current = current / found;
+            current /= found;
         }
     }
-    return matched ? current.string() : native;
+    return current;
+}
+
+HostPath DecodeWorkName(const std::string& workName) {
+    std::string utf8 = ToUtf8(workName);
+    // ToUtf8 keeps "\" of single-byte characters as "\" (CP932 0x5C maps to U+005C), and a
+    // trail byte 0x5C never survives as a lone "\" after decoding, so this replace is safe.
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return HostPath(utf8);
 }
 
 }  // namespace
 
-std::string NativePath(const std::string& path) {
-    std::string utf8 = ToUtf8(path);
-    // ToUtf8 keeps "\" of single-byte characters as "\" (CP932 0x5C maps to U+005C), and a
-    // trail byte 0x5C never survives as a lone "\" after decoding, so this replace is safe.
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return ResolveCase(utf8);
+HostPath WorkPath(const HostPath& folder, const std::string& workName) {
+    const HostPath name = DecodeWorkName(workName);
+    if (name.is_absolute() || folder.empty()) return WorkPath(workName);
+    std::error_code ec;
+    const HostPath exact = folder / name;
+    if (fs::exists(exact, ec)) return exact;
+    return ResolveCase(folder, name);
 }
 
-std::string FromNativePath(const std::string& native) { return FromUtf8(native); }
-
-bool FileExists(const std::string& path) {
+HostPath WorkPath(const std::string& workPath) {
+    const HostPath path = DecodeWorkName(workPath);
     std::error_code ec;
-    return fs::is_regular_file(fs::path(NativePath(path)), ec);
+    if (path.empty() || fs::exists(path, ec)) return path;
+    return ResolveCase(path.root_path(), path.relative_path());
 }
 
-bool DirectoryExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::path(NativePath(path)), ec);
+bool ToWorkName(const HostPath& name, std::string& workName) {
+    const std::string& native = name.native();
+    std::string converted = FromUtf8(native);
+    if (ToUtf8(converted) != native) return false;
+    workName = std::move(converted);
+    return true;
 }
 
-bool ForceDirectories(const std::string& path) {
+QString ShownPath(const HostPath& path) { return QFile::decodeName(path.c_str()); }
+HostPath HostPathFromQ(const QString& path) { return HostPath(QFile::encodeName(path).toStdString()); }
+
+bool FileExists(const HostPath& path) {
     std::error_code ec;
-    const fs::path p(NativePath(path));
-    fs::create_directories(p, ec);
-    return fs::is_directory(p, ec);
+    return fs::is_regular_file(path, ec);
 }
 
-bool DeleteFile(const std::string& path) {
+bool DirectoryExists(const HostPath& path) {
     std::error_code ec;
-    return fs::remove(fs::path(NativePath(path)), ec);
+    return fs::is_directory(path, ec);
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
+bool ForceDirectories(const HostPath& path) {
     std::error_code ec;
-    fs::rename(fs::path(NativePath(from)), fs::path(NativePath(to)), ec);
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool DeleteFile(const HostPath& path) {
+    std::error_code ec;
+    return fs::remove(path, ec);
+}
+
+bool RenameFile(const HostPath& from, const HostPath& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
     return !ec;
 }
 
-int64_t FileSize(const std::string& path) {
+int64_t FileSize(const HostPath& path) {
     std::error_code ec;
-    const auto size = fs::file_size(fs::path(NativePath(path)), ec);
+    const auto size = fs::file_size(path, ec);
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
-std::vector<std::string> ListFolder(const std::string& path) {
-    std::vector<std::string> names;
+std::vector<HostPath> ListFolder(const HostPath& path) {
+    std::vector<HostPath> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(NativePath(path)), ec))
-        names.push_back(FromUtf8(entry.path().filename().string()));
-    std::sort(names.begin(), names.end());
+    for (const auto& entry : fs::directory_iterator(path, ec)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end(), [](const HostPath& a, const HostPath& b) { return a.native() < b.native(); });
     return names;
+}
+
+HostPath ApplicationDir() {
+    if (QCoreApplication::instance()) return HostPathFromQ(QCoreApplication::applicationDirPath());
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
 std::string ExtractFilePath(const std::string& path) {
@@ -199,25 +235,65 @@ bool IsBareName(const std::string& name) {
     return IsSafeRelativeName(name) && !HasBadByte(name, true) && !HasBadByte(ToUtf8(name), false);
 }
 
-std::string ApplicationDir() {
-    if (QCoreApplication::instance())
-        return IncludeTrailingPathDelimiter(FromUtf8(QCoreApplication::applicationDirPath().toStdString()));
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return IncludeTrailingPathDelimiter(FromUtf8(exe.parent_path().string()));
+QString SystemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
+namespace {
+
+mode_t CurrentUmask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
-bool ReplaceFile(const std::string& path, const std::function<bool(const std::string& tempPath)>& writer) {
-    const std::string temp = ExtractFilePath(path) + "." + ExtractFileName(path) + "." + IntToStr(getpid()) + ".tmp";
-    bool ok = false;
+[[noreturn]] void RaiseWrite(const HostPath& path, int error) {
+    throw EWriteError(QStringLiteral("ファイル「%1」に書き込めません（%2）").arg(ShownPath(path), SystemErrorText(error)));
+}
+
+// Flushes a file's data to the device (the rename must never publish a file still in the cache).
+void SyncFile(const HostPath& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseWrite(path, errno);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0) RaiseWrite(path, error);
+}
+
+void SyncFolder(const HostPath& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Some file systems cannot flush a folder; the file itself is already safe then.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void ReplaceFile(const HostPath& target, const std::function<void(const HostPath& temp)>& writer) {
+    const HostPath folder = target.has_parent_path() ? target.parent_path() : HostPath(".");
+    std::string pattern = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw EFCreateError(QStringLiteral("ファイル「%1」を作成できません（%2）").arg(ShownPath(target), SystemErrorText(errno)));
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    struct stat old {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd, mode);
+    ::close(fd);
+    const HostPath temp(pattern);
     try {
-        ok = writer(temp);
+        writer(temp);
+        SyncFile(temp);
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            throw EWriteError(QStringLiteral("ファイル「%1」を置き換えられません（%2）").arg(ShownPath(target), SystemErrorText(errno)));
     } catch (...) {
-        ok = false;
+        ::unlink(temp.c_str());
+        throw;
     }
-    if (ok) ok = RenameFile(temp, path);
-    if (!ok) DeleteFile(temp);
-    return ok;
+    SyncFolder(folder);
 }
 
 }  // namespace plat

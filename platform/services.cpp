@@ -1,13 +1,17 @@
 #include "platform/services.h"
 
 #include <chrono>
+#include <climits>
 #include <ctime>
 
 namespace plat {
 
-namespace {
-DateTimeSource* g_dateTime = nullptr;
-RandomSource* g_random = nullptr;
+Services& CurrentServices() {
+    static Services installed;
+    return installed;
+}
+
+void InstallServices(const Services& services) { CurrentServices() = services; }
 
 LocalDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second) {
     LocalDateTime t;
@@ -20,7 +24,6 @@ LocalDateTime MakeDateTime(int year, int month, int day, int hour, int minute, i
     t.weekday = WeekdayOf(year, month, day);
     return t;
 }
-}  // namespace
 
 int WeekdayOf(int year, int month, int day) {
     using namespace std::chrono;
@@ -44,25 +47,11 @@ LocalDateTime SystemDateTime::Now() {
     return t;
 }
 
-FixedDateTime::FixedDateTime(int year, int month, int day, int hour, int minute, int second)
-    : now_(MakeDateTime(year, month, day, hour, minute, second)) {
-    SetDateTimeSource(this);
-}
-
-FixedDateTime::~FixedDateTime() {
-    if (g_dateTime == this) SetDateTimeSource(nullptr);
-}
-
-void FixedDateTime::Set(int year, int month, int day, int hour, int minute, int second) {
-    now_ = MakeDateTime(year, month, day, hour, minute, second);
-}
-
 DateTimeSource& CurrentDateTime() {
     static SystemDateTime system;
-    return g_dateTime ? *g_dateTime : system;
+    DateTimeSource* installed = CurrentServices().date;
+    return installed ? *installed : system;
 }
-
-void SetDateTimeSource(DateTimeSource* source) { g_dateTime = source; }
 
 int32_t RandomSource::Below(int32_t bound) {
     if (bound <= 0) return 0;
@@ -76,17 +65,10 @@ int32_t RandomSource::Below(int32_t bound) {
 
 SystemRandom::SystemRandom() : engine_(std::random_device{}()) {}
 
-SeededRandom::SeededRandom(uint32_t seed) : engine_(seed) { SetRandomSource(this); }
-
-SeededRandom::~SeededRandom() {
-    if (g_random == this) SetRandomSource(nullptr);
-}
-
 RandomSource& CurrentRandom() {
     static SystemRandom system;
-    return g_random ? *g_random : system;
+    RandomSource* installed = CurrentServices().random;
+    return installed ? *installed : system;
 }
-
-void SetRandomSource(RandomSource* source) { g_random = source; }
 
 }  // namespace plat

@@ -1,5 +1,7 @@
-// The local date and time and the pseudo-random source, each a small service with a real
-// implementation and a test double that installs itself (like FakeClock in clock.h).
+// The process-wide services (clock and event pump, dialogs, display, random numbers, the
+// calendar, the settings store, the process starter, media) as one bundle. Programs install
+// the real bundle at start; tests replace single services through ServiceGuard, which puts
+// back exactly what it replaced when it ends. A service left unset falls back to its real one.
 #ifndef PLATFORM_SERVICES_H
 #define PLATFORM_SERVICES_H
 
@@ -7,6 +9,50 @@
 #include <random>
 
 namespace plat {
+
+class Clock;
+class EventPump;
+class DialogService;
+class DisplayService;
+class RandomSource;
+class DateTimeSource;
+class SettingsStore;
+class ProcessStarter;
+class MediaService;
+
+struct Services {
+    Clock* clock = nullptr;
+    EventPump* pump = nullptr;
+    DialogService* dialogs = nullptr;
+    DisplayService* display = nullptr;
+    RandomSource* random = nullptr;
+    DateTimeSource* date = nullptr;
+    SettingsStore* settings = nullptr;
+    ProcessStarter* process = nullptr;
+    MediaService* media = nullptr;
+};
+
+// The bundle in force (entries may be null: then the real service is used).
+Services& CurrentServices();
+void InstallServices(const Services& services);
+
+// Installs one service for the guard's lifetime and restores the one it replaced.
+// Guards of one service nest; guards of different services may end in any order.
+template <class Service>
+class ServiceGuard {
+public:
+    ServiceGuard(Service* Services::*slot, Service* replacement)
+        : slot_(slot), previous_(CurrentServices().*slot) {
+        CurrentServices().*slot_ = replacement;
+    }
+    ~ServiceGuard() { CurrentServices().*slot_ = previous_; }
+    ServiceGuard(const ServiceGuard&) = delete;
+    ServiceGuard& operator=(const ServiceGuard&) = delete;
+
+private:
+    Service* Services::*slot_;
+    Service* previous_;
+};
 
 // A moment of the local calendar. weekday: 0 Sunday … 6 Saturday.
 struct LocalDateTime {
@@ -30,26 +76,12 @@ public:
     LocalDateTime Now() override;
 };
 
-// Test double: always the same moment until a test sets another; the weekday follows the date.
-class FixedDateTime : public DateTimeSource {
-public:
-    FixedDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    ~FixedDateTime() override;
-    FixedDateTime(const FixedDateTime&) = delete;
-    FixedDateTime& operator=(const FixedDateTime&) = delete;
-    LocalDateTime Now() override { return now_; }
-    void Set(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-
-private:
-    LocalDateTime now_;
-};
-
 DateTimeSource& CurrentDateTime();
-void SetDateTimeSource(DateTimeSource* source);  // nullptr restores the system one
 inline LocalDateTime Now() { return CurrentDateTime().Now(); }
 
 // 0 Sunday … 6 Saturday for a date of the proleptic Gregorian calendar.
 int WeekdayOf(int year, int month, int day);
+LocalDateTime MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 class RandomSource {
 public:
@@ -69,21 +101,7 @@ private:
     std::mt19937 engine_;
 };
 
-// Test double: the same seed gives the same sequence.
-class SeededRandom : public RandomSource {
-public:
-    explicit SeededRandom(uint32_t seed);
-    ~SeededRandom() override;
-    SeededRandom(const SeededRandom&) = delete;
-    SeededRandom& operator=(const SeededRandom&) = delete;
-    uint32_t Next() override { return static_cast<uint32_t>(engine_()); }
-
-private:
-    std::mt19937 engine_;
-};
-
 RandomSource& CurrentRandom();
-void SetRandomSource(RandomSource* source);  // nullptr restores the system one
 inline int32_t Random(int32_t bound) { return CurrentRandom().Below(bound); }
 
 }  // namespace plat

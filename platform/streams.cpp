@@ -1,6 +1,7 @@
 #include "platform/streams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,10 @@
 
 namespace plat {
 
+Exception::Exception(const std::string& message) : std::runtime_error(ToUtf8(message)) {}
+
+std::string Exception::Message() const { return FromUtf8(what()); }
+
 int64_t TStream::Size() {
     const int64_t pos = Seek(0, SeekOrigin::Current);
     const int64_t end = Seek(0, SeekOrigin::End);
@@ -18,12 +23,16 @@ int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+    if (count != 0 && Read(buffer, count) != count) throw EReadError(ReadFailure());
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-    if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+    errno = 0;
+    if (count != 0 && Write(buffer, count) != count) throw EWriteError(WriteFailure(errno));
 }
+
+QString TStream::ReadFailure() const { return QStringLiteral("データの読み込みに失敗しました"); }
+QString TStream::WriteFailure(int) const { return QStringLiteral("データの書き込みに失敗しました"); }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     if (count == 0) {
@@ -76,15 +85,17 @@ void TMemoryStream::Clear() {
     pos_ = 0;
 }
 
-void TMemoryStream::LoadFromFile(const std::string& path) {
+void TMemoryStream::LoadFromFile(const HostPath& path) {
     TFileStream file(path, FileMode::OpenRead);
     LoadFromStream(file);
 }
 
-void TMemoryStream::SaveToFile(const std::string& path) {
-    TFileStream file(path, FileMode::Create);
-    SaveToStream(file);
-    file.Close();
+void TMemoryStream::SaveToFile(const HostPath& path) {
+    ReplaceFile(path, [this](const HostPath& temp) {
+        TFileStream file(temp, FileMode::Create);
+        SaveToStream(file);
+        file.Close();
+    });
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {
@@ -99,8 +110,7 @@ void TMemoryStream::SaveToStream(TStream& target) {
     target.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
 }
 
-TFileStream::TFileStream(const std::string& path, FileMode mode) {
-    const std::string native = NativePath(path);
+TFileStream::TFileStream(const HostPath& path, FileMode mode) : path_(path) {
     const char* how = "rb";
     switch (mode) {
         case FileMode::OpenRead: how = "rb"; break;
@@ -108,17 +118,29 @@ TFileStream::TFileStream(const std::string& path, FileMode mode) {
         case FileMode::OpenReadWrite: how = "r+b"; break;
         case FileMode::Create: how = "w+b"; break;
     }
-    file_ = std::fopen(native.c_str(), how);
+    file_ = std::fopen(path.c_str(), how);
+    int error = errno;
     // A folder opens like a file here and reports a size no read can fill: refuse it.
     struct stat info {};
     if (file_ && fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
         std::fclose(file_);
         file_ = nullptr;
+        error = EISDIR;
     }
     if (!file_) {
-        if (mode == FileMode::Create) throw EFCreateError("Cannot create file \"" + path + "\"");
-        throw EFOpenError("Cannot open file \"" + path + "\"");
+        if (mode == FileMode::Create)
+            throw EFCreateError(QStringLiteral("ファイル「%1」を作成できません（%2）").arg(ShownPath(path), SystemErrorText(error)));
+        throw EFOpenError(QStringLiteral("ファイル「%1」を開けません（%2）").arg(ShownPath(path), SystemErrorText(error)));
     }
+}
+
+QString TFileStream::ReadFailure() const {
+    return QStringLiteral("ファイル「%1」を読み込めません").arg(ShownPath(path_));
+}
+
+QString TFileStream::WriteFailure(int error) const {
+    const QString cause = error ? SystemErrorText(error) : QStringLiteral("書き込みが途中で止まりました");
+    return QStringLiteral("ファイル「%1」に書き込めません（%2）").arg(ShownPath(path_), cause);
 }
 
 TFileStream::~TFileStream() {
@@ -145,15 +167,18 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
 void TFileStream::SetSize(int64_t size) {
     if (!file_) return;
     std::fflush(file_);
-    if (ftruncate(fileno(file_), size) != 0) throw EWriteError("Stream write error");
+    if (ftruncate(fileno(file_), size) != 0) throw EWriteError(WriteFailure(errno));
 }
 
 void TFileStream::Close() {
     if (!file_) return;
+    errno = 0;
     const bool flushed = std::fflush(file_) == 0;
+    const int flushError = errno;
     const bool closed = std::fclose(file_) == 0;
+    const int closeError = errno;
     file_ = nullptr;
-    if (!flushed || !closed) throw EWriteError("Stream write error");
+    if (!flushed || !closed) throw EWriteError(WriteFailure(!flushed ? flushError : closeError));
 }
 
 }  // namespace plat

@@ -1,10 +1,11 @@
-// Memory and file streams with the class library's semantics: Read/Write return counts,
+// Memory and file streams: Read/Write return counts,
 // ReadBuffer/WriteBuffer raise EReadError/EWriteError on a short transfer.
 #ifndef PLATFORM_STREAMS_H
 #define PLATFORM_STREAMS_H
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     void WriteBuffer(const void* buffer, int64_t count);
     // Copies count bytes from source (all of it from its start when count is 0).
     int64_t CopyFrom(TStream& source, int64_t count);
+
+protected:
+    // The texts of a short read or write (error: errno of the failed write, 0 when unknown).
+    virtual QString ReadFailure() const;
+    virtual QString WriteFailure(int error) const;
 };
 
 class TMemoryStream : public TStream {
@@ -43,9 +49,8 @@ public:
     const char* Memory() const { return data_.data(); }
     const std::vector<char>& Bytes() const { return data_; }
     void Clear();
-    // Paths are code page 932 text (see files.h).
-    void LoadFromFile(const std::string& path);
-    void SaveToFile(const std::string& path);
+    void LoadFromFile(const std::filesystem::path& path);
+    void SaveToFile(const std::filesystem::path& path);
     void LoadFromStream(TStream& source);
     void SaveToStream(TStream& target);
 
@@ -59,7 +64,7 @@ enum class FileMode { OpenRead, OpenWrite, OpenReadWrite, Create };
 class TFileStream : public TStream {
 public:
     // Raises EFOpenError (EFCreateError for Create) when the file cannot be opened.
-    TFileStream(const std::string& path, FileMode mode);
+    TFileStream(const std::filesystem::path& path, FileMode mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -71,7 +76,12 @@ public:
     // Flushes and closes; raises EWriteError when the data did not reach the file.
     void Close();
 
+protected:
+    QString ReadFailure() const override;
+    QString WriteFailure(int error) const override;
+
 private:
+    std::filesystem::path path_;
     std::FILE* file_ = nullptr;
 };
 

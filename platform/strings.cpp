@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 
 namespace plat {
@@ -115,15 +116,17 @@ void TStringList::SetText(std::string_view text) {
     if (start < text.size()) lines_.emplace_back(text.substr(start));
 }
 
-void TStringList::LoadFromFile(const std::string& path) {
+void TStringList::LoadFromFile(const std::filesystem::path& path) {
     TFileStream file(path, FileMode::OpenRead);
     LoadFromStream(file);
 }
 
-void TStringList::SaveToFile(const std::string& path) const {
-    TFileStream file(path, FileMode::Create);
-    SaveToStream(file);
-    file.Close();
+void TStringList::SaveToFile(const std::filesystem::path& path) const {
+    ReplaceFile(path, [this](const HostPath& temp) {
+        TFileStream file(temp, FileMode::Create);
+        SaveToStream(file);
+        file.Close();
+    });
 }
 
 void TStringList::LoadFromStream(TStream& stream) {

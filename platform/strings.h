@@ -5,6 +5,7 @@
 #ifndef PLATFORM_STRINGS_H
 #define PLATFORM_STRINGS_H
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,10 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    // Paths are code page 932 text. LoadFromFile raises EFOpenError when the file cannot be read;
-    // SaveToFile raises EFCreateError / EWriteError.
-    void LoadFromFile(const std::string& path);
-    void SaveToFile(const std::string& path) const;
+    // LoadFromFile raises EFOpenError when the file cannot be read; SaveToFile replaces the
+    // file whole (see ReplaceFile) and raises EFCreateError / EWriteError.
+    void LoadFromFile(const std::filesystem::path& path);
+    void SaveToFile(const std::filesystem::path& path) const;
     // Reads from the stream's position to its end.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/files.h"
 
 namespace core {
 
@@ -26,9 +25,7 @@ constexpr uint64_t kInflateSlack = 1024;
 
 // ---- files ----
 
-std::FILE* OpenNative(const std::string& path, const char* mode) {
-    return std::fopen(plat::NativePath(path).c_str(), mode);
-}
+std::FILE* OpenNative(const std::filesystem::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool ReadExact(std::FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 bool WriteExact(std::FILE* f, const void* buffer, size_t n) { return std::fwrite(buffer, 1, n, f) == n; }
@@ -405,7 +402,7 @@ uint32_t SFileEx_Checksum(uint32_t sum, const void* data, size_t length) {
 
 SatchelReader::~SatchelReader() { SFileEx_CloseReader(*this); }
 
-int SFileEx_OpenReader(const std::string& path, SatchelReader& reader) {
+int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader) {
     SFileEx_CloseReader(reader);
     reader.InflateState = kSatchelZReady;
     reader.File.reset(OpenNative(path, "rb"));
@@ -496,7 +493,7 @@ int SFileEx_ReadHeader(SatchelHeader& header, SatchelReader& reader) {
     return HeaderChecksum(header, UnpackFlags(header.Flags), header.Attribute) == header.Checksum;
 }
 
-bool SFileEx_FileStartsWith(const std::string& path, const std::string& text) {
+bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string& text) {
     const SatchelFile f(OpenNative(path, "rb"));
     if (!f) return false;
     std::string head(text.size(), '\0');
@@ -533,7 +530,7 @@ void SFileEx_SetId(SatchelWriter& writer, const std::string& id) {
     if (id.size() <= static_cast<size_t>(kIdSize)) std::memcpy(writer.Header.Id, id.data(), id.size());
 }
 
-int SFileEx_CreateWriter(SatchelWriter& writer, const std::string& path) {
+int SFileEx_CreateWriter(SatchelWriter& writer, const std::filesystem::path& path) {
     writer.File.reset(OpenNative(path, "wb"));
     if (!writer.File) return 0;
     if (!WriteHeader(writer)) {
@@ -543,8 +540,8 @@ int SFileEx_CreateWriter(SatchelWriter& writer, const std::string& path) {
     return 1;
 }
 
-int SFileEx_CreateWriterAfterExe(SatchelWriter& writer, const std::string& path,
-                                 const std::string& stubPath) {
+int SFileEx_CreateWriterAfterExe(SatchelWriter& writer, const std::filesystem::path& path,
+                                 const std::filesystem::path& stubPath) {
     writer.File.reset(OpenNative(path, "wb"));
     if (!writer.File) return 0;
     const SatchelFile stub(OpenNative(stubPath, "rb"));
@@ -563,7 +560,7 @@ int SFileEx_CreateWriterAfterExe(SatchelWriter& writer, const std::string& path,
     return 1;
 }
 
-int SFileEx_OpenWriterForAppend(SatchelWriter& writer, const std::string& path) {
+int SFileEx_OpenWriterForAppend(SatchelWriter& writer, const std::filesystem::path& path) {
     SatchelFile f(OpenNative(path, "r+b"));
     if (!f) return 0;
     char mark[2];
@@ -650,7 +647,7 @@ int SFileEx_EndEntry(SatchelWriter& writer) {
     return ok && !writer.IoFailed ? 1 : 0;
 }
 
-int SFileEx_AddFile(SatchelWriter& writer, const std::string& filePath, const std::string& entryName) {
+int SFileEx_AddFile(SatchelWriter& writer, const std::filesystem::path& filePath, const std::string& entryName) {
     if (writer.InEntry) return 0;  // never mix into an entry that was begun elsewhere
     const SatchelFile in(OpenNative(filePath, "rb"));
     if (!in) return 0;

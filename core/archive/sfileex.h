@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -115,7 +116,7 @@ struct SatchelWriter {
 uint32_t SFileEx_Checksum(uint32_t sum, const void* data, size_t length);
 
 // Reader. Names and paths are code page 932 text.
-int SFileEx_OpenReader(const std::string& path, SatchelReader& reader);
+int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader);
 void SFileEx_CloseReader(SatchelReader& reader);
 int SFileEx_FindEntry(const SatchelReader& reader, const std::string& name);       // index or -1
 SatchelEntry* SFileEx_FindEntryRecord(SatchelReader& reader, const std::string& name);
@@ -125,19 +126,19 @@ int SFileEx_OpenEntryByName(const std::string& name, SatchelReader& reader);
 // Stored entry: whole items read; compressed entry: bytes inflated. 0 at the end or on damage.
 size_t SFileEx_ReadEntry(void* buffer, size_t size, size_t count, SatchelReader& reader);
 int SFileEx_ReadHeader(SatchelHeader& header, SatchelReader& reader);
-bool SFileEx_FileStartsWith(const std::string& path, const std::string& text);
+bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string& text);
 
 // Writer.
 void SFileEx_InitWriter(SatchelWriter& writer);
 void SFileEx_SetId(SatchelWriter& writer, const std::string& id);
-int SFileEx_CreateWriter(SatchelWriter& writer, const std::string& path);
-int SFileEx_CreateWriterAfterExe(SatchelWriter& writer, const std::string& path,
-                                 const std::string& stubPath);
-int SFileEx_OpenWriterForAppend(SatchelWriter& writer, const std::string& path);
+int SFileEx_CreateWriter(SatchelWriter& writer, const std::filesystem::path& path);
+int SFileEx_CreateWriterAfterExe(SatchelWriter& writer, const std::filesystem::path& path,
+                                 const std::filesystem::path& stubPath);
+int SFileEx_OpenWriterForAppend(SatchelWriter& writer, const std::filesystem::path& path);
 int SFileEx_BeginEntry(SatchelWriter& writer, const std::string& name);
 size_t SFileEx_WriteEntry(const void* buffer, size_t size, size_t count, SatchelWriter& writer);
 int SFileEx_EndEntry(SatchelWriter& writer);
-int SFileEx_AddFile(SatchelWriter& writer, const std::string& filePath, const std::string& entryName);
+int SFileEx_AddFile(SatchelWriter& writer, const std::filesystem::path& filePath, const std::string& entryName);
 int SFileEx_CopyEntry(SatchelReader& reader, SatchelWriter& writer, const std::string& sourceName,
                       const std::string& newName);
 int SFileEx_FileSatchel_End(SatchelWriter& writer);

@@ -27,7 +27,8 @@ int64_t ExpectedSize(const SatchelReader& reader) {
 bool CameWhole(const SatchelReader& reader) {
     const SatchelEntry* e = reader.Current;
     if (!e) return false;
-    if (e->Flags.Compressed) return reader.InflateState != kSatchelZFailed;
+    // A compressed entry is whole only when its stream reached its own end (checksum included).
+    if (e->Flags.Compressed) return reader.InflateState == kSatchelZReady;
     return reader.CurrentRead == e->StoredSize;
 }
 

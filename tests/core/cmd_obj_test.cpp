@@ -2,6 +2,7 @@
 
 #include "core/cmd_obj.h"
 #include "core/zorbel_file.h"
+#include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/streams.h"

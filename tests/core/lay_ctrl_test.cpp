@@ -7,6 +7,7 @@
 #include "core/cmd_keys.h"
 #include "core/lay_ctrl.h"
 #include "core/zorbel_file.h"
+#include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/streams.h"

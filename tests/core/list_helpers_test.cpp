@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/list_helpers.h"
+#include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/display.h"
 #include "platform/services.h"
@@ -148,10 +149,7 @@ TEST(DisplayMode, RestoreDisplayModeReportsTheService) {
 
 TEST(DisplayMode, TheVirtualFullScreenKeepsTheScreenAndRemembersThePictureSize) {
     plat::QtDisplay display;
-    struct Installed {
-        explicit Installed(plat::DisplayService* s) { plat::SetDisplay(s); }
-        ~Installed() { plat::SetDisplay(nullptr); }
-    } installed(&display);
+    const plat::ServiceGuard<plat::DisplayService> installed(&plat::Services::display, &display);
     plat::DisplayMode screen;
     ASSERT_TRUE(display.CurrentMode(screen));
     EXPECT_GT(screen.Width, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -81,29 +82,13 @@ TEST(Files, SafeNames) {
     }
 }
 
-TEST(Files, CaseInsensitiveLookupAndReplace) {
+TEST(Files, WorkNamesResolveWithoutRegardToAsciiCase) {
     testutil::TempDir dir;
     testutil::WriteFileBytes(dir / "Pic/Image.PNG", "x");
-    EXPECT_TRUE(FileExists(dir.path() + "pic\\image.png"));
-    EXPECT_FALSE(FileExists(dir.path() + "pic\\other.png"));
-
-    const std::string target = dir.path() + "doc.txt";
-    testutil::WriteFileBytes(target, "old");
-    EXPECT_FALSE(ReplaceFile(target, [](const std::string& temp) {
-        TStringList list;
-        list.Add("new");
-        list.SaveToFile(temp);
-        return false;
-    }));
-    EXPECT_EQ(testutil::ReadFileBytes(target), "old");
-    EXPECT_TRUE(ReplaceFile(target, [](const std::string& temp) {
-        TStringList list;
-        list.Add("new");
-        list.SaveToFile(temp);
-        return true;
-    }));
-    EXPECT_EQ(testutil::ReadFileBytes(target), "new\r\n");
-    EXPECT_EQ(ListFolder(dir.path()).size(), 2u);
+    EXPECT_TRUE(FileExists(WorkPath(dir.path(), "pic\\image.png")));
+    EXPECT_TRUE(FileExists(WorkPath(dir.path() + "pic\\image.png")));
+    EXPECT_FALSE(FileExists(WorkPath(dir.path(), "pic\\other.png")));
+    EXPECT_EQ(ListFolder(dir.path()).size(), 1u);
 }
 
 TEST(Streams, ShortReadRaises) {

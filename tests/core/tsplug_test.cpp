@@ -110,7 +110,7 @@ TEST(DibConversion, RefusesWhatDoesNotAddUp) {
 
 namespace {
 
-std::string BuiltPlugIn(const std::string& name) { return plat::ApplicationDir() + "spi/" + name + ".spi"; }
+fs::path BuiltPlugIn(const std::string& name) { return plat::ApplicationDir() / "spi" / (name + ".spi"); }
 
 // A folder holding the given built plug-ins under new names, in the order the names sort.
 void Install(const testutil::TempDir& dir, std::initializer_list<std::pair<const char*, const char*>> plugins) {

@@ -7,6 +7,7 @@
 #include "core/archive/sfileex_stream.h"
 #include "core/var_ctrl.h"
 #include "core/zorbel_file.h"
+#include "platform/testing/doubles.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"

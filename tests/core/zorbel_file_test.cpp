@@ -4,6 +4,7 @@
 
 #include "core/cmd_obj.h"
 #include "core/zorbel_file.h"
+#include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -197,7 +198,7 @@ TEST(ZorbelFileDocument, FailedSaveKeepsTheOldFileAndRaises) {
     doc.New();
     // The target is a folder: the rename over it fails after the temporary file was written.
     testutil::WriteFileBytes(dir / "busy.zf3/inner", "keep");
-    EXPECT_THROW(doc.SaveToFile(dir / "busy.zf3"), plat::EFCreateError);
+    EXPECT_THROW(doc.SaveToFile(dir / "busy.zf3"), plat::EWriteError);
     EXPECT_EQ(testutil::ReadFileBytes(dir / "busy.zf3/inner"), "keep");
     EXPECT_THROW(doc.SaveToFile(dir / "no/such/folder.zf3"), plat::EFCreateError);
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/archive/sfileex.h"
+#include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
+#include "platform/qtext.h"
 #include "platform/files.h"
 #include "testutil.h"
 #include "tools/bind/package_maker.h"
@@ -61,7 +63,7 @@ struct Work {
     std::string stub = dir / "mod_zp3.ssx";
     std::vector<std::string> log;
     plat::ScriptedDialogs dialogs;
-    tools::pack::TPackageMaker maker{stub, [this](const std::string& line) { log.push_back(line); }};
+    tools::pack::TPackageMaker maker{stub, [this](const QString& line) { log.push_back(plat::FromQ(line)); }};
 
     Work() {
         fs::copy(testutil::FixturesDir() + "work1", folder, fs::copy_options::recursive);
@@ -195,11 +197,11 @@ TEST(PackageMaker, FindsDataFilesOnlyInsideTheWork) {
     work.maker.CollectFiles(work.document);
     struct Case {
         std::string name;
-        std::string found;  // relative to the work folder, "" for not found
+        std::string found;  // host path relative to the work folder, "" for not found
     };
     const Case cases[] = {
-        {"BG01.PNG", "data\\BG01.PNG"},           // other case than on disk, data folder first
-        {sj("表紙.png"), sj("表紙.png")},          // a trail byte 0x5C, only in the document's folder
+        {"BG01.PNG", "data/bg01.png"},             // other case than on disk, data folder first
+        {sj("表紙.png"), "表紙.png"},               // a trail byte 0x5C, only in the document's folder
         {"readme.txt", "readme.txt"},
         {"..\\secret.wav", ""},
         {"data\\..\\..\\secret.wav", ""},
@@ -210,8 +212,8 @@ TEST(PackageMaker, FindsDataFilesOnlyInsideTheWork) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string found = work.maker.FindDataFile(c.name);
-        EXPECT_EQ(found, c.found.empty() ? "" : work.folder + c.found);
+        const fs::path found = work.maker.FindDataFile(c.name);
+        EXPECT_EQ(found, c.found.empty() ? fs::path() : fs::path(work.folder + c.found));
         if (!found.empty()) {
             EXPECT_TRUE(plat::FileExists(found));
         }
@@ -228,8 +230,8 @@ TEST(PackageMaker, DataFolderIsSearchedOnlyWhileItStaysInsideTheWork) {
         std::string found;  // relative to the temporary folder, "" for not found
     };
     const Case cases[] = {
-        {"data", "inside.wav", "work1/data\\inside.wav"},
-        {"DATA", "inside.wav", "work1/DATA\\inside.wav"},
+        {"data", "inside.wav", "work1/data/inside.wav"},
+        {"DATA", "inside.wav", "work1/data/inside.wav"},
         {"..", "secret.wav", ""},
         {"data\\..\\..", "secret.wav", ""},
         {"../work1/data", "inside.wav", ""},
@@ -239,7 +241,7 @@ TEST(PackageMaker, DataFolderIsSearchedOnlyWhileItStaysInsideTheWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataDirectory + " " + c.name);
         work.maker.DataDirectory = c.dataDirectory;
-        EXPECT_EQ(work.maker.FindDataFile(c.name), c.found.empty() ? "" : work.dir / c.found);
+        EXPECT_EQ(work.maker.FindDataFile(c.name), c.found.empty() ? fs::path() : fs::path(work.dir / c.found));
     }
 }
 
@@ -341,7 +343,8 @@ TEST(PackageMaker, FailedRunLeavesTheOldPackageAndNoSuccessLine) {
         Work work;
         const std::string package = work.folder + "work1.zp3";
         testutil::WriteFileBytes(package, "the previous package");
-        tools::pack::TPackageMaker maker(work.stub, [&](const std::string& line) {
+        tools::pack::TPackageMaker maker(work.stub, [&](const QString& shown) {
+            const std::string line = plat::FromQ(shown);
             work.log.push_back(line);
             if (line == c.trigger) fs::remove(work.folder + c.file);
         });
@@ -352,14 +355,13 @@ TEST(PackageMaker, FailedRunLeavesTheOldPackageAndNoSuccessLine) {
     }
 }
 
-TEST(PackageMaker, UnreadableDocumentIsAnErrorBoxAndALoggedFailure) {
+TEST(PackageMaker, UnreadableDocumentIsOneJapaneseLogLineNamingIt) {
     Work work;
     const std::string missing = work.folder + "gone.zf3";
     EXPECT_FALSE(work.maker.MakePackage(missing, true));
-    ASSERT_EQ(work.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(work.dialogs.boxes[0].kind, plat::MsgKind::Error);
+    EXPECT_TRUE(work.dialogs.boxes.empty());
     ASSERT_EQ(work.log.size(), 2u);
-    EXPECT_EQ(work.log[1].rfind(sj("エラー："), 0), 0u);
+    EXPECT_EQ(work.log[1], sj("エラー：ファイル「") + missing + sj("」を開けません（No such file or directory）"));
     EXPECT_FALSE(fs::exists(work.folder + "gone.zp3"));
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "testutil.h"
@@ -54,18 +55,21 @@ struct DropTarget {
     QLineEdit* path;
     QRadioButton* execute;
     QRadioButton* other;
-    std::function<void(const std::vector<std::string>&)> drop;
+    std::function<void(const std::vector<fs::path>&)> drop;
 };
+
+std::string Utf8(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 void ExpectDropRules(const DropTarget& t) {
     struct Case {
-        std::vector<std::string> files;
-        std::string logged;   // "" when the file is taken
+        std::vector<fs::path> files;  // host paths
+        std::string logged;           // "" when the file is taken
     };
     const Case cases[] = {
         {{}, sj("ファイルがドロップされていません")},
         {{"/a.zf3", "/b.zf3"}, sj("複数ファイルのドロップには対応していません")},
-        {{sj("/作品/第一話.zf3")}, ""},
+        {{"/作品/第一話.zf3"}, ""},
+        {{"/home/josé/📁/Müller.zf3"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files.size());
@@ -77,7 +81,7 @@ void ExpectDropRules(const DropTarget& t) {
         const std::vector<std::string> log = LogLines(*t.form);
         if (c.logged.empty()) {
             EXPECT_EQ(log.size(), before);
-            EXPECT_EQ(Text(t.path), c.files[0]);
+            EXPECT_EQ(Utf8(t.path), c.files[0].native());
             EXPECT_TRUE(t.execute->isChecked());
             EXPECT_EQ(CurrentTab(*t.form), "tabSetting");
         } else {
@@ -86,9 +90,9 @@ void ExpectDropRules(const DropTarget& t) {
             EXPECT_TRUE(t.other->isChecked());
         }
     }
-    // A real drop of a local file goes the same way, the path turned into code page 932.
+    // A real drop of a local file goes the same way, the host path kept as it is.
     testutil::TempDir dir;
-    const std::string native = dir / "第二話.zp3";
+    const std::string native = dir / "第二話 josé 📁.zp3";
     testutil::WriteFileBytes(native, "x");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(native))});
@@ -97,7 +101,7 @@ void ExpectDropRules(const DropTarget& t) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(t.form, &drop);
-    EXPECT_EQ(Text(t.path), plat::FromUtf8(native));
+    EXPECT_EQ(Utf8(t.path), native);
 }
 
 struct FixtureWork {
@@ -115,9 +119,9 @@ struct FixtureWork {
 }  // namespace
 
 TEST(BindWindow, StartsWithTheArgumentTheSelfRunningKindAndTheBanner) {
-    tools::pack::TfrmMain form(sj("/作品/game.zf3"));
+    tools::pack::TfrmMain form("/作品/josé/game.zf3");
     EXPECT_EQ(plat::FromQ(form.windowTitle()), sj("Quillery３　パッケージユーティリティ"));
-    EXPECT_EQ(Text(form.edtSourceFile), sj("/作品/game.zf3"));
+    EXPECT_EQ(Utf8(form.edtSourceFile), "/作品/josé/game.zf3");
     EXPECT_TRUE(form.rbExecutePackage->isChecked());
     EXPECT_EQ(CurrentTab(form), "tabSetting");
     EXPECT_EQ(LogLines(form), std::vector<std::string>{"Zorbel Package Utility Ver.2.0"});
@@ -136,10 +140,10 @@ TEST(UnbindWindow, StartsWithTheArgumentNoKindAndTheBanner) {
 TEST(ToolWindows, TakeOneDroppedFileAtATime) {
     tools::pack::TfrmMain bindForm("");
     ExpectDropRules({&bindForm, bindForm.edtSourceFile, bindForm.rbExecutePackage, bindForm.rbZorbelPackage,
-                     [&](const std::vector<std::string>& f) { bindForm.DropSourceFile(f); }});
+                     [&](const std::vector<fs::path>& f) { bindForm.DropSourceFile(f); }});
     tools::unpack::TfrmMain unbindForm("");
     ExpectDropRules({&unbindForm, unbindForm.edtPackageFile, unbindForm.rbExecutePackage, unbindForm.rbSystemLibrary,
-                     [&](const std::vector<std::string>& f) { unbindForm.DropPackageFile(f); }});
+                     [&](const std::vector<fs::path>& f) { unbindForm.DropPackageFile(f); }});
 }
 
 TEST(ToolWindows, BrowseSetsThePathAndOnlyTheUtilityResetsTheKind) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/archive/sfileex.h"
+#include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
+#include "platform/qtext.h"
 #include "testutil.h"
 #include "tools/bind/package_maker.h"
 #include "tools/unbind/package_extractor.h"
@@ -25,7 +27,7 @@ struct Extract {
     testutil::TempDir dir;
     std::vector<std::string> log;
     plat::ScriptedDialogs dialogs;
-    tools::unpack::TPackageExtractor extractor{[this](const std::string& line) { log.push_back(line); }};
+    tools::unpack::TPackageExtractor extractor{[this](const QString& line) { log.push_back(plat::FromQ(line)); }};
 };
 
 struct NamedData {
@@ -82,7 +84,7 @@ TEST(PackageExtractor, PackagesComeBackByteForByte) {
         const std::string package = PackFixture(x.dir, c.plain);
         ASSERT_TRUE(x.extractor.ExtractPackage(package, c.kind));
         const std::string out = x.dir / "work1/work1/";
-        EXPECT_EQ(x.extractor.OutputFolder, out);
+        EXPECT_EQ(x.extractor.OutputFolder, fs::path(x.dir / "work1/work1"));
         const std::string work = x.dir / "work1/";
         struct File {
             std::string entry;   // native name in the new folder

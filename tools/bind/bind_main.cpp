@@ -18,13 +18,13 @@ namespace tools::pack {
 using tools::BoldLabel;
 using tools::Named;
 
-std::string TfrmMain::DefaultStubPath() { return plat::ApplicationDir() + "mod_zp3.ssx"; }
+std::filesystem::path TfrmMain::DefaultStubPath() { return plat::ApplicationDir() / "mod_zp3.ssx"; }
 
-TfrmMain::TfrmMain(const std::string& firstArgument, const std::string& stubPath)
+TfrmMain::TfrmMain(const std::filesystem::path& firstArgument, const std::filesystem::path& stubPath)
     : TToolForm(plat::J("Quillery３　パッケージユーティリティ"), plat::J("パッケージユーティリティ"), 420),
-      Maker(stubPath, [this](const std::string& line) { Log(line); }) {
+      Maker(stubPath, [this](const QString& line) { Log(line); }) {
     BuildSettingPage();
-    edtSourceFile->setText(plat::ToQ(firstArgument));
+    edtSourceFile->setText(plat::ShownPath(firstArgument));
     rbExecutePackage->setChecked(true);
     PageControl->setCurrentWidget(tabSetting);
     ClearLog();
@@ -40,42 +40,25 @@ void TfrmMain::BuildSettingPage() {
     rbExecutePackage = Named(new QRadioButton(plat::ToQ(plat::J("実行型パッケージ (*.exe)"))), "rbExecutePackage");
     rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
     btnMakePackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの作成"))), "btnMakePackage");
-    LayOutSettingPage(page, lblSourceFile, edtSourceFile, btnSourceFile, lblPackageType,
-                      {rbExecutePackage, rbZorbelPackage}, btnMakePackage, [this] { btnSourceFileClick(); },
-                      [this] { btnMakePackageClick(); });
-}
-
-void TfrmMain::btnSourceFileClick() {
-    if (Busy()) return;
-    const std::string path = plat::Dialogs().OpenFileName("", "", plat::J("Zorbelファイル(*.zf3)"));
-    if (path.empty()) return;
-    edtSourceFile->setText(plat::ToQ(path));
-    rbExecutePackage->setChecked(true);
-}
-
-void TfrmMain::DropSourceFile(const std::vector<std::string>& files) {
-    if (Busy()) return;
-    const auto file = TakeOneDroppedFile(files);
-    if (!file) return;
-    edtSourceFile->setText(plat::ToQ(*file));
-    rbExecutePackage->setChecked(true);
-    PageControl->setCurrentWidget(tabSetting);
+    TFileRow row;
+    row.label = lblSourceFile;
+    row.edit = edtSourceFile;
+    row.browse = btnSourceFile;
+    row.kindLabel = lblPackageType;
+    row.kinds = {rbExecutePackage, rbZorbelPackage};
+    row.action = btnMakePackage;
+    row.filter = plat::J("Zorbelファイル(*.zf3)");
+    row.browseSelectsFirstKind = true;
+    row.missingFile = plat::J("作成元となるZorbelファイルを指定してください");
+    LayOutSettingPage(page, std::move(row), [this] { btnSourceFileClick(); }, [this] { btnMakePackageClick(); });
 }
 
 void TfrmMain::btnMakePackageClick() {
-    if (Busy()) return;
-    const std::string source = plat::FromQ(edtSourceFile->text());
-    if (source.empty()) {
-        plat::Dialogs().MessageDlg(plat::J("作成元となるZorbelファイルを指定してください"), plat::MsgKind::Error,
-                                   plat::mbOK);
-        return;
-    }
-    const TRun run(*this);
-    PageControl->setCurrentWidget(tabLog);
-    Log("");
-    const bool plainPackage = !rbExecutePackage->isChecked();
-    Log(plainPackage ? plat::J("Zorbelパッケージ(.zp3)を作成します") : plat::J("実行型パッケージ(.exe)を作成します"));
-    Maker.MakePackage(source, plainPackage);
+    RunWithFile([this](const std::filesystem::path& source) {
+        const bool plainPackage = !rbExecutePackage->isChecked();
+        Log(plainPackage ? plat::J("Zorbelパッケージ(.zp3)を作成します") : plat::J("実行型パッケージ(.exe)を作成します"));
+        Maker.MakePackage(source, plainPackage);
+    });
 }
 
 }  // namespace tools::pack

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     tools::TToolApplication app(argc, argv, plat::J("パッケージユーティリティ"));
-    tools::pack::TfrmMain form(tools::FirstArgument(app));
+    tools::pack::TfrmMain form(tools::FirstArgument(argc, argv));
     return tools::RunToolForm(app, form);
 }

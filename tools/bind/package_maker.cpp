@@ -1,5 +1,6 @@
 #include "tools/bind/package_maker.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/qtext.h"
 #include "platform/streams.h"
 
 namespace tools::pack {
@@ -29,13 +31,18 @@ constexpr char kSystemBook[] = "_system";
 constexpr char kDocumentEntry[] = "zorbel.zf3";
 constexpr char kPackageId[] = "QY3PKG";
 
-bool SameFile(const std::string& a, const std::string& b) {
+// The cause already went to the log; the package is abandoned.
+struct TAbandoned {};
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
-    const bool same = std::filesystem::equivalent(plat::NativePath(a), plat::NativePath(b), ec);
+    const bool same = std::filesystem::equivalent(a, b, ec);
     return !ec && same;
 }
 
-std::string ReadStub(const std::string& path, bool& readable) {
+QString Cause(int error) { return plat::ToQ(plat::J("  原因：")) + plat::SystemErrorText(error); }
+
+std::string ReadStub(const std::filesystem::path& path, bool& readable) {
     readable = false;
     if (!plat::FileExists(path)) return {};
     try {
@@ -60,17 +67,20 @@ bool IsUsableStub(const std::string& bytes) {
     return true;
 }
 
-TPackageMaker::TPackageMaker(std::string stubPath, LogFunction log)
+TPackageMaker::TPackageMaker(std::filesystem::path stubPath, LogFunction log)
     : StubPath(std::move(stubPath)), log_(std::move(log)) {
     CommandCtrl.File = &ZorbelFile;
 }
 
-void TPackageMaker::Log(const std::string& line) const {
+void TPackageMaker::Log(const std::string& line) const { Log(plat::ToQ(line)); }
+
+void TPackageMaker::Log(const QString& line) const {
     if (log_) log_(line);
 }
 
-std::string TPackageMaker::OutputPath(const std::string& documentPath, bool plainPackage) {
-    return plat::ChangeFileExt(documentPath, plainPackage ? ".zp3" : ".exe");
+std::filesystem::path TPackageMaker::OutputPath(const std::filesystem::path& documentPath, bool plainPackage) {
+    std::filesystem::path output = documentPath;
+    return output.replace_extension(plainPackage ? ".zp3" : ".exe");
 }
 
 bool TPackageMaker::ListContains(const plat::TStringList& list, const std::string& name) {
@@ -79,16 +89,19 @@ bool TPackageMaker::ListContains(const plat::TStringList& list, const std::strin
     return false;
 }
 
-std::string TPackageMaker::FindDataFile(const std::string& name) const {
+std::filesystem::path TPackageMaker::FindDataFile(const std::string& name) const {
     // Commands hold bare names of the work's files; anything that climbs out is not one of them.
     if (!plat::IsSafeRelativeName(name)) return {};
     if (!DataDirectory.empty()) {
         // The data folder counts as the work's own only while it stays below the document's folder.
         const std::string inData = DataDirectory + "\\" + name;
-        if (plat::IsSafeRelativeName(inData) && plat::FileExists(BaseFolder + inData)) return BaseFolder + inData;
+        if (plat::IsSafeRelativeName(inData)) {
+            const std::filesystem::path path = plat::WorkPath(BaseFolder, inData);
+            if (plat::FileExists(path)) return path;
+        }
     }
-    const std::string inBase = BaseFolder + name;
-    return plat::FileExists(inBase) ? inBase : std::string();
+    const std::filesystem::path inBase = plat::WorkPath(BaseFolder, name);
+    return plat::FileExists(inBase) ? inBase : std::filesystem::path();
 }
 
 bool TPackageMaker::AddGraphicFile(const std::string& name) {
@@ -149,7 +162,7 @@ void TPackageMaker::CollectHeadKeys(bool& filesMissing) {
     }
 }
 
-void TPackageMaker::CollectFiles(const std::string& documentPath) {
+void TPackageMaker::CollectFiles(const std::filesystem::path& documentPath) {
     std::string missing = plat::J("Zorbelファイルからアクセスされているファイルが見つかりません") + "\n";
     bool filesMissing = false;
     GraphicList.Clear();
@@ -157,7 +170,7 @@ void TPackageMaker::CollectFiles(const std::string& documentPath) {
     ZorbelFile.LoadFromFile(documentPath);
     CommandCtrl.File = &ZorbelFile;
     CommandCtrl.Invalidate();
-    BaseFolder = plat::ExtractFilePath(documentPath);
+    BaseFolder = documentPath.parent_path();
     DataDirectory = ZorbelFile.ReadString(head::kZorbel, head::kDataDirectory, "");
 
     plat::TStringList books;
@@ -179,7 +192,7 @@ void TPackageMaker::CollectFiles(const std::string& documentPath) {
 }
 
 int TPackageMaker::AddFileEntry(SatchelWriter& writer, const std::string& name) {
-    const std::string path = FindDataFile(name);
+    const std::filesystem::path path = FindDataFile(name);
     if (path.empty()) {
         Log(plat::J("エラー：") + name + plat::J("が見つかりません"));
         return 0;
@@ -190,9 +203,9 @@ int TPackageMaker::AddFileEntry(SatchelWriter& writer, const std::string& name) 
     return 0;
 }
 
-bool TPackageMaker::CheckOutput(const std::string& documentPath, const std::string& outputPath,
+bool TPackageMaker::CheckOutput(const std::filesystem::path& documentPath, const std::filesystem::path& outputPath,
                                 bool plainPackage) const {
-    const std::string cannotCreate = plat::J("エラー：") + outputPath + plat::J("を作成できません。");
+    const QString cannotCreate = plat::ToQ(plat::J("エラー：")) + plat::ShownPath(outputPath) + plat::ToQ(plat::J("を作成できません。"));
     // Dropping a package on the utility must not let it overwrite the file it reads.
     if (SameFile(documentPath, outputPath)) {
         Log(plat::J("エラー：作成元と同じファイルには出力できません"));
@@ -207,22 +220,25 @@ bool TPackageMaker::CheckOutput(const std::string& documentPath, const std::stri
         return false;
     }
     if (!IsUsableStub(stub)) {
-        Log(plat::J("エラー：") + StubPath + plat::J("は実行型パッケージのスタブとして使えません"));
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownPath(StubPath) + plat::ToQ(plat::J("は実行型パッケージのスタブとして使えません")));
         Log(cannotCreate);
         return false;
     }
     return true;
 }
 
-bool TPackageMaker::WriteArchive(const std::string& documentPath, const std::string& tempPath,
-                                 const std::string& outputPath, bool plainPackage) {
+bool TPackageMaker::WriteArchive(const std::filesystem::path& documentPath, const std::filesystem::path& tempPath,
+                                 const std::filesystem::path& outputPath, bool plainPackage) {
     SatchelWriter writer;
     SFileEx_InitWriter(writer);
     SFileEx_SetId(writer, kPackageId);
+    errno = 0;
     const int created = plainPackage ? SFileEx_CreateWriter(writer, tempPath)
                                      : SFileEx_CreateWriterAfterExe(writer, tempPath, StubPath);
     if (!created) {
-        Log(plat::J("エラー：") + outputPath + plat::J("を作成できません。"));
+        const int error = errno;
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownPath(outputPath) + plat::ToQ(plat::J("を作成できません。")));
+        if (error) Log(Cause(error));
         return false;
     }
     Log(std::string("  addfile - ") + kDocumentEntry);
@@ -240,14 +256,17 @@ bool TPackageMaker::WriteArchive(const std::string& documentPath, const std::str
         Log("  addfile - " + SoundList[i]);
         if (!AddFileEntry(writer, SoundList[i])) return false;
     }
+    errno = 0;
     if (!SFileEx_FileSatchel_End(writer)) {
+        const int error = errno;
         Log("Error : SFileEx_FileSatchel_End()");
+        if (error) Log(Cause(error));
         return false;
     }
     return true;
 }
 
-bool TPackageMaker::MakePackage(const std::string& documentPath, bool plainPackage) {
+bool TPackageMaker::MakePackage(const std::filesystem::path& documentPath, bool plainPackage) {
     try {
         Log(plat::J("Zorbelファイルを解析中..."));
         CollectFiles(documentPath);
@@ -258,32 +277,21 @@ bool TPackageMaker::MakePackage(const std::string& documentPath, bool plainPacka
             Log(plat::J("作成する形式をZorbelパッケージに変更して再度実行してください"));
             return false;
         }
-        const std::string outputPath = OutputPath(documentPath, plainPackage);
+        const std::filesystem::path outputPath = OutputPath(documentPath, plainPackage);
         Log(plat::J("パッケージの作成を開始します"));
         if (!CheckOutput(documentPath, outputPath, plainPackage)) return false;
 
         // The package is written beside its target and takes its place only when complete.
-        bool writeFailed = false;
-        std::optional<std::string> failure;
-        const bool replaced = plat::ReplaceFile(outputPath, [&](const std::string& tempPath) {
-            try {
-                writeFailed = !WriteArchive(documentPath, tempPath, outputPath, plainPackage);
-            } catch (const std::exception& e) {
-                failure = e.what();
-                writeFailed = true;
-            }
-            return !writeFailed;
+        plat::ReplaceFile(outputPath, [&](const std::filesystem::path& tempPath) {
+            if (!WriteArchive(documentPath, tempPath, outputPath, plainPackage)) throw TAbandoned{};
         });
-        if (failure) throw plat::Exception(*failure);
-        if (!replaced) {
-            if (!writeFailed) Log(plat::J("エラー：") + outputPath + plat::J("を作成できません。"));
-            return false;
-        }
         Log(plat::J("終了しました。"));
         return true;
+    } catch (const TAbandoned&) {
+        return false;
     } catch (const std::exception& e) {
-        Log(plat::J("エラー：") + e.what());
-        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+        // The run ends here; the log tells why (a tool shows its failures in the log, not in boxes).
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownError(e));
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -24,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/program.h"
 #include "platform/qtext.h"
 
 namespace tools {
@@ -86,29 +88,71 @@ TToolForm::TToolForm(const std::string& caption, const std::string& bannerTitle,
     setAcceptDrops(true);
 }
 
-void TToolForm::LayOutSettingPage(QVBoxLayout* page, QLabel* fileLabel, QLineEdit* fileEdit, QPushButton* browse,
-                                  QLabel* kindLabel, std::initializer_list<QRadioButton*> kinds, QPushButton* action,
-                                  const std::function<void()>& onBrowse, const std::function<void()>& onAction) {
-    action->setDefault(true);
-    page->addWidget(fileLabel);
+void TToolForm::LayOutSettingPage(QVBoxLayout* page, TFileRow row, const std::function<void()>& onBrowse,
+                                  const std::function<void()>& onAction) {
+    row_ = std::move(row);
+    row_.action->setDefault(true);
+    page->addWidget(row_.label);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(fileEdit, 1);
-    fileRow->addWidget(browse);
+    fileRow->addWidget(row_.edit, 1);
+    fileRow->addWidget(row_.browse);
     page->addLayout(fileRow);
     page->addSpacing(8);
-    page->addWidget(kindLabel);
-    for (QRadioButton* kind : kinds) page->addWidget(kind);
+    page->addWidget(row_.kindLabel);
+    for (QRadioButton* kind : row_.kinds) page->addWidget(kind);
     page->addStretch(1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
-    buttonRow->addWidget(action);
+    buttonRow->addWidget(row_.action);
     page->addLayout(buttonRow);
 
-    LockWhileRunning(browse);
-    LockWhileRunning(action);
-    connect(browse, &QPushButton::clicked, this, [onBrowse] { Guarded(onBrowse); });
-    connect(action, &QPushButton::clicked, this, [onAction] { Guarded(onAction); });
-    connect(fileEdit, &QLineEdit::returnPressed, this, [onAction] { Guarded(onAction); });
+    LockWhileRunning(row_.browse);
+    LockWhileRunning(row_.action);
+    connect(row_.browse, &QPushButton::clicked, this, [onBrowse] { Guarded(onBrowse); });
+    connect(row_.action, &QPushButton::clicked, this, [onAction] { Guarded(onAction); });
+}
+
+void TToolForm::BrowseForFile() {
+    if (Busy()) return;
+    const std::filesystem::path path = plat::Dialogs().OpenFileName("", {}, row_.filter);
+    if (path.empty()) return;
+    row_.edit->setText(plat::ShownPath(path));
+    if (row_.browseSelectsFirstKind && !row_.kinds.empty()) row_.kinds.front()->setChecked(true);
+}
+
+void TToolForm::TakeDroppedFile(const std::vector<std::filesystem::path>& files) {
+    if (Busy()) return;
+    const auto file = TakeOneDroppedFile(files);
+    if (!file) return;
+    row_.edit->setText(plat::ShownPath(*file));
+    if (!row_.kinds.empty()) row_.kinds.front()->setChecked(true);
+    PageControl->setCurrentWidget(tabSetting);
+}
+
+void TToolForm::RunWithFile(const std::function<void(const std::filesystem::path&)>& work) {
+    if (Busy()) return;
+    const QString text = row_.edit->text();
+    if (text.isEmpty()) {
+        plat::Dialogs().MessageDlg(row_.missingFile, plat::MsgKind::Error, plat::mbOK);
+        return;
+    }
+    const TRun run(*this);
+    PageControl->setCurrentWidget(tabLog);
+    Log(std::string());
+    work(plat::HostPathFromQ(text));
+}
+
+void TToolForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || !row_.action) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A push button with the focus takes Enter itself; any other control passes it to the default.
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* target = focused ? focused : row_.action;
+    if (target->isEnabled() && target->isVisible()) target->click();
+    event->accept();
 }
 
 QVBoxLayout* TToolForm::BuildPages(const std::string& settingCaption, const std::string& logCaption) {
@@ -137,14 +181,16 @@ void TToolForm::BuildLogOnly() {
     body_->addWidget(holder);
 }
 
-void TToolForm::Log(const std::string& line) {
-    memLog->appendPlainText(plat::ToQ(line));
+void TToolForm::Log(const std::string& line) { Log(plat::ToQ(line)); }
+
+void TToolForm::Log(const QString& line) {
+    memLog->appendPlainText(line);
     plat::ProcessMessages();
 }
 
 void TToolForm::ClearLog() { memLog->clear(); }
 
-std::optional<std::string> TToolForm::TakeOneDroppedFile(const std::vector<std::string>& files) {
+std::optional<std::filesystem::path> TToolForm::TakeOneDroppedFile(const std::vector<std::filesystem::path>& files) {
     if (files.empty()) {
         Log(plat::J("ファイルがドロップされていません"));
         return std::nullopt;
@@ -161,15 +207,11 @@ void TToolForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TToolForm::dropEvent(QDropEvent* event) {
-    std::vector<std::string> files;
+    std::vector<std::filesystem::path> files;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) files.push_back(plat::FromNativePath(url.toLocalFile().toStdString()));
+        if (url.isLocalFile()) files.push_back(plat::HostPathFromQ(url.toLocalFile()));
     event->acceptProposedAction();
-    try {
-        FilesDropped(files);
-    } catch (const std::exception& e) {
-        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
-    }
+    Guarded([&] { FilesDropped(files); });
 }
 
 void TToolForm::showEvent(QShowEvent* event) {
@@ -190,6 +232,8 @@ void TToolForm::SetRunning(bool running) {
 }
 
 TToolApplication::TToolApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
+    plat::InstallRealServices();
+    plat::LoadJapaneseTranslation(*this);
     setApplicationName(plat::ToQ(title));
     setApplicationDisplayName(plat::ToQ(title));
     setFont(JapaneseFont(font()));
@@ -199,16 +243,15 @@ bool TToolApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
+        plat::ShowError(e);
     } catch (...) {
-        plat::Dialogs().MessageDlg("Unknown exception", plat::MsgKind::Error, plat::mbOK);
+        plat::Dialogs().MessageDlg(plat::J("予期しないエラーが発生しました"), plat::MsgKind::Error, plat::mbOK);
     }
     return false;
 }
 
-std::string FirstArgument(const QApplication& app) {
-    const QStringList args = app.arguments();
-    return args.size() > 1 ? plat::FromNativePath(args.at(1).toStdString()) : std::string();
+std::filesystem::path FirstArgument(int argc, char** argv) {
+    return argc > 1 && argv[1] ? std::filesystem::path(argv[1]) : std::filesystem::path();
 }
 
 int RunToolForm(QApplication& app, TToolForm& form) {
@@ -233,7 +276,5 @@ QLabel* BoldLabel(const char* name, const std::string& text) {
     label->setFont(font);
     return label;
 }
-
-void ShowError(const std::exception& e) { plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK); }
 
 }  // namespace tools

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dialogs.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,7 +32,9 @@ public:
     TToolForm(const std::string& caption, const std::string& bannerTitle, int bannerWidth, QWidget* parent = nullptr);
 
     // Appends a line and lets the window process pending events, so the log shows while work goes on.
-    void Log(const std::string& line);
+    void Log(const std::string& line);  // code page 932
+    void Log(const char* line) { Log(std::string(line)); }
+    void Log(const QString& line);
     void ClearLog();
     // True while a run is going on; a second press or drop meanwhile is refused.
     bool Busy() const { return busy_; }
@@ -46,9 +50,9 @@ protected:
     void BuildLogOnly();
 
     // Of the dropped files, the one to use; logs the shared refusal for none or several.
-    std::optional<std::string> TakeOneDroppedFile(const std::vector<std::string>& files);
+    std::optional<std::filesystem::path> TakeOneDroppedFile(const std::vector<std::filesystem::path>& files);
     // Every local file of a drop goes here.
-    virtual void FilesDropped(const std::vector<std::string>& files) = 0;
+    virtual void FilesDropped(const std::vector<std::filesystem::path>& files) = 0;
 
     // Marks a run from construction to destruction: the listed controls and drops are off meanwhile.
     class TRun {
@@ -62,15 +66,33 @@ protected:
         TToolForm& form_;
     };
     void LockWhileRunning(QWidget* widget) { locked_.push_back(widget); }
-    // The settings page of the package tools: the file row, the kind group and the action button
-    // at the bottom right. Both buttons are off during a run; Enter in the file field acts too.
-    void LayOutSettingPage(QVBoxLayout* page, QLabel* fileLabel, QLineEdit* fileEdit, QPushButton* browse,
-                           QLabel* kindLabel, std::initializer_list<QRadioButton*> kinds, QPushButton* action,
-                           const std::function<void()>& onBrowse, const std::function<void()>& onAction);
+
+    // The settings page of the package tools: a file row, a group of kinds and the action button.
+    struct TFileRow {
+        QLabel* label = nullptr;
+        QLineEdit* edit = nullptr;
+        QPushButton* browse = nullptr;
+        QLabel* kindLabel = nullptr;
+        std::vector<QRadioButton*> kinds;  // the first is the one a dropped file selects
+        QPushButton* action = nullptr;     // the default button
+        std::string filter;                // of the open dialog (code page 932)
+        bool browseSelectsFirstKind = false;
+        std::string missingFile;           // the error box's text when the field is empty
+    };
+    // Lays the row out (action at the bottom right) and wires the buttons to the handlers below.
+    void LayOutSettingPage(QVBoxLayout* page, TFileRow row, const std::function<void()>& onBrowse,
+                           const std::function<void()>& onAction);
+    // The shared handlers: the open dialog into the field; one dropped file into the field;
+    // the empty-field box, or the log page and a run of work with the field's file.
+    void BrowseForFile();
+    void TakeDroppedFile(const std::vector<std::filesystem::path>& files);
+    void RunWithFile(const std::function<void(const std::filesystem::path&)>& work);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Return or Enter pressed anywhere but on a push button presses the default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
     QTabWidget* PageControl = nullptr;
     QWidget* tabSetting = nullptr;
@@ -80,13 +102,15 @@ private:
     void SetRunning(bool running);
 
     QVBoxLayout* body_ = nullptr;
+    TFileRow row_;
     std::vector<QWidget*> locked_;
     bool busy_ = false;
     bool centred_ = false;
 };
 
-// The application object of the tools: shows an exception that reaches the top in the
-// standard error box instead of ending the program.
+// The application object of the tools: installs the real services, speaks Japanese in Qt's own
+// dialogs, and shows an exception that reaches the top in the standard error box instead of
+// ending the program.
 class TToolApplication : public QApplication {
 public:
     TToolApplication(int& argc, char** argv, const std::string& title);
@@ -103,18 +127,17 @@ Widget* Named(Widget* widget, const char* name) {
 }
 
 // Runs a handler so that no exception reaches the event loop: it is shown in the error box.
-void ShowError(const std::exception& e);
 template <class Handler>
 void Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ShowError(e);
+        plat::ShowError(e);
     }
 }
 
-// The program's first argument (code page 932), or empty.
-std::string FirstArgument(const QApplication& app);
+// The program's first argument as the file system spells it, or empty.
+std::filesystem::path FirstArgument(int argc, char** argv);
 // Shows the form and runs the event loop. With ZORBEL_QUIT_AFTER_SHOW set in the environment,
 // prints the window title and the edit fields once the window is shown and quits (used by the
 // start-up test).

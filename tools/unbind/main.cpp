@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     tools::TToolApplication app(argc, argv, plat::J("パッケージ展開ツール"));
-    tools::unpack::TfrmMain form(tools::FirstArgument(app));
+    tools::unpack::TfrmMain form(tools::FirstArgument(argc, argv));
     return tools::RunToolForm(app, form);
 }

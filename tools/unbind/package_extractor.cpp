@@ -7,10 +7,9 @@
 
 #include "core/archive/sfileex_stream.h"
 #include "platform/cp932.h"
-#include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/qtext.h"
 #include "platform/streams.h"
-#include "platform/files.h"
 
 namespace tools::unpack {
 
@@ -31,9 +30,9 @@ std::string ShownName(const std::string& name) {
 }
 
 // Only a folder that did not exist: a second run must not mix with the first one's files.
-bool CreateNewFolder(const std::string& folder) {
+bool CreateNewFolder(const std::filesystem::path& folder) {
     std::error_code ec;
-    return std::filesystem::create_directory(std::filesystem::path(plat::NativePath(folder)), ec) && !ec;
+    return std::filesystem::create_directory(folder, ec) && !ec;
 }
 
 struct TReaderCloser {
@@ -47,7 +46,9 @@ struct TReaderCloser {
 
 TPackageExtractor::TPackageExtractor(LogFunction log) : log_(std::move(log)) {}
 
-void TPackageExtractor::Log(const std::string& line) const {
+void TPackageExtractor::Log(const std::string& line) const { Log(plat::ToQ(line)); }
+
+void TPackageExtractor::Log(const QString& line) const {
     if (log_) log_(line);
 }
 
@@ -61,47 +62,50 @@ bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
         Log(plat::J("エラー：") + ShownName(name) + plat::J("は展開できないファイル名です"));
         return false;
     }
-    const std::string target = OutputFolder + name;
+    const std::filesystem::path target = plat::WorkPath(OutputFolder, name);
     bool copied = false;
-    {
+    try {
         plat::TFileStream stream(target, plat::FileMode::Create);
+        // Whole means: a stored entry gave all its bytes, a compressed one reached the end of its
+        // stream with a good checksum. The older layout records 0 as a compressed entry's size,
+        // so the size is compared only where one was recorded.
         copied = SFileEx_ReadToStream(stream, index, reader);
         stream.Close();
+        if (copied && size != 0 && plat::FileSize(target) != static_cast<int64_t>(size)) copied = false;
+    } catch (const std::exception& e) {
+        plat::DeleteFile(target);
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownError(e));
+        return false;
     }
-    // A damaged compressed entry ends early; a short file must not pass for the entry.
-    if (!copied || plat::FileSize(target) != static_cast<int64_t>(size)) {
+    if (!copied) {
+        // A half-written file must not pass for the entry.
+        plat::DeleteFile(target);
         Log(plat::J("エラー：") + ShownName(name) + plat::J("の展開に失敗しました"));
         return false;
     }
     return true;
 }
 
-bool TPackageExtractor::ExtractPackage(const std::string& path, int kind) {
+bool TPackageExtractor::ExtractPackage(const std::filesystem::path& path, int kind) {
     if (kind < pkExecutePackage || kind > pkSystemLibrary || !SFileEx_FileStartsWith(path, kKindIds[kind])) {
         Log(plat::J("エラー：ヘッダIDが違います"));
         return false;
     }
     SatchelReader reader;
     if (!SFileEx_OpenReader(path, reader)) {
-        Log(plat::J("エラー：") + plat::ExtractFileName(path) + plat::J("が開けません (normal mode)"));
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownPath(path.filename()) + plat::ToQ(plat::J("が開けません (normal mode)")));
         return false;
     }
     const TReaderCloser closer{reader};
-    OutputFolder = plat::ChangeFileExt(path, "/");
-    Log(OutputFolder + plat::J("フォルダを作成します"));
+    OutputFolder = std::filesystem::path(path).replace_extension();
+    Log(plat::ShownPath(OutputFolder) + QLatin1Char('/') + plat::ToQ(plat::J("フォルダを作成します")));
     if (!CreateNewFolder(OutputFolder)) {
         Log(plat::J("フォルダの作成に失敗しました"));
         return false;
     }
     bool allWritten = true;
-    try {
-        for (int i = 0; i < reader.Count; ++i)
-            if (!ExtractEntry(reader, i)) allWritten = false;
-    } catch (const std::exception& e) {
-        Log(plat::J("エラー：") + e.what());
-        plat::Dialogs().MessageDlg(e.what(), plat::MsgKind::Error, plat::mbOK);
-        return false;
-    }
+    for (int i = 0; i < reader.Count; ++i)
+        if (!ExtractEntry(reader, i)) allWritten = false;
     if (!allWritten) {
         Log(plat::J("エラー：展開できなかったファイルがあります"));
         return false;

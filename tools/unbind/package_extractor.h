@@ -3,6 +3,8 @@
 #ifndef TOOLS_UNBIND_PACKAGE_EXTRACTOR_H
 #define TOOLS_UNBIND_PACKAGE_EXTRACTOR_H
 
+#include <QString>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,19 +17,21 @@ enum TPackageKind : int { pkExecutePackage = 0, pkZorbelPackage = 1, pkSystemLib
 
 class TPackageExtractor {
 public:
-    using LogFunction = std::function<void(const std::string&)>;
+    using LogFunction = std::function<void(const QString&)>;
 
     explicit TPackageExtractor(LogFunction log);
 
     // True only when every entry was written.
-    bool ExtractPackage(const std::string& path, int kind);
+    bool ExtractPackage(const std::filesystem::path& path, int kind);
     bool ExtractEntry(core::SatchelReader& reader, int index);
 
-    // The folder of the current run, with its trailing separator.
-    std::string OutputFolder;
+    // The folder of the current run.
+    std::filesystem::path OutputFolder;
 
 private:
-    void Log(const std::string& line) const;
+    void Log(const std::string& line) const;  // code page 932
+    void Log(const char* line) const { Log(std::string(line)); }
+    void Log(const QString& line) const;
 
     LogFunction log_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/qtext.h"
 
 namespace tools::unpack {
@@ -17,11 +18,11 @@ namespace tools::unpack {
 using tools::BoldLabel;
 using tools::Named;
 
-TfrmMain::TfrmMain(const std::string& firstArgument)
+TfrmMain::TfrmMain(const std::filesystem::path& firstArgument)
     : TToolForm(plat::J("Quillery３　パッケージ展開ツール"), plat::J("パッケージ展開ツール"), 420),
-      Extractor([this](const std::string& line) { Log(line); }) {
+      Extractor([this](const QString& line) { Log(line); }) {
     BuildSettingPage();
-    edtPackageFile->setText(plat::ToQ(firstArgument));
+    edtPackageFile->setText(plat::ShownPath(firstArgument));
     PageControl->setCurrentWidget(tabSetting);
     ClearLog();
     Log("Package Extract Tool Ver.2.10");
@@ -37,53 +38,36 @@ void TfrmMain::BuildSettingPage() {
     rbZorbelPackage = Named(new QRadioButton(plat::ToQ(plat::J("Zorbelパッケージ (*.zp3)"))), "rbZorbelPackage");
     rbSystemLibrary = Named(new QRadioButton(plat::ToQ(plat::J("システムライブラリ (*.zml)"))), "rbSystemLibrary");
     btnExtractPackage = Named(new QPushButton(plat::ToQ(plat::J("パッケージの展開"))), "btnExtractPackage");
-    LayOutSettingPage(page, lblPackageFile, edtPackageFile, btnPackageFile, lblExtractType,
-                      {rbExecutePackage, rbZorbelPackage, rbSystemLibrary}, btnExtractPackage,
-                      [this] { btnPackageFileClick(); }, [this] { btnExtractPackageClick(); });
-}
-
-void TfrmMain::btnPackageFileClick() {
-    if (Busy()) return;
-    const std::string path = plat::Dialogs().OpenFileName(
-        "", "", plat::J("Zorbelパッケージ(*.zp3);;実行型パッケージ(*.exe);;システムライブラリ(*.zml)"));
-    if (!path.empty()) edtPackageFile->setText(plat::ToQ(path));
-}
-
-void TfrmMain::DropPackageFile(const std::vector<std::string>& files) {
-    if (Busy()) return;
-    const auto file = TakeOneDroppedFile(files);
-    if (!file) return;
-    edtPackageFile->setText(plat::ToQ(*file));
-    rbExecutePackage->setChecked(true);
-    PageControl->setCurrentWidget(tabSetting);
+    TFileRow row;
+    row.label = lblPackageFile;
+    row.edit = edtPackageFile;
+    row.browse = btnPackageFile;
+    row.kindLabel = lblExtractType;
+    row.kinds = {rbExecutePackage, rbZorbelPackage, rbSystemLibrary};
+    row.action = btnExtractPackage;
+    row.filter = plat::J("Zorbelパッケージ(*.zp3);;実行型パッケージ(*.exe);;システムライブラリ(*.zml)");
+    row.missingFile = plat::J("展開するパッケージファイルを指定してください");
+    LayOutSettingPage(page, std::move(row), [this] { btnPackageFileClick(); }, [this] { btnExtractPackageClick(); });
 }
 
 void TfrmMain::btnExtractPackageClick() {
-    if (Busy()) return;
-    const std::string path = plat::FromQ(edtPackageFile->text());
-    if (path.empty()) {
-        plat::Dialogs().MessageDlg(plat::J("展開するパッケージファイルを指定してください"), plat::MsgKind::Error,
-                                   plat::mbOK);
-        return;
-    }
-    const TRun run(*this);
-    PageControl->setCurrentWidget(tabLog);
-    Log("");
-    int kind = -1;
-    if (rbExecutePackage->isChecked()) {
-        kind = pkExecutePackage;
-        Log(plat::J("実行型パッケージ(.exe)を展開します"));
-    } else if (rbZorbelPackage->isChecked()) {
-        kind = pkZorbelPackage;
-        Log(plat::J("Zorbelパッケージ(.zp3)を展開します"));
-    } else if (rbSystemLibrary->isChecked()) {
-        kind = pkSystemLibrary;
-        Log(plat::J("システムライブラリ(.zml)を展開します"));
-    } else {
-        Log(plat::J("展開するファイルの種別を指定してください"));
-        return;
-    }
-    Extractor.ExtractPackage(path, kind);
+    RunWithFile([this](const std::filesystem::path& path) {
+        int kind = -1;
+        if (rbExecutePackage->isChecked()) {
+            kind = pkExecutePackage;
+            Log(plat::J("実行型パッケージ(.exe)を展開します"));
+        } else if (rbZorbelPackage->isChecked()) {
+            kind = pkZorbelPackage;
+            Log(plat::J("Zorbelパッケージ(.zp3)を展開します"));
+        } else if (rbSystemLibrary->isChecked()) {
+            kind = pkSystemLibrary;
+            Log(plat::J("システムライブラリ(.zml)を展開します"));
+        } else {
+            Log(plat::J("展開するファイルの種別を指定してください"));
+            return;
+        }
+        Extractor.ExtractPackage(path, kind);
+    });
 }
 
 }  // namespace tools::unpack

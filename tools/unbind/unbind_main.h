@@ -3,6 +3,7 @@
 #ifndef TOOLS_UNBIND_UNBIND_MAIN_H
 #define TOOLS_UNBIND_UNBIND_MAIN_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,11 @@ class TfrmMain : public tools::TToolForm {
     Q_OBJECT
 public:
     // FormCreate: firstArgument fills the path field; no kind is chosen yet.
-    explicit TfrmMain(const std::string& firstArgument);
+    explicit TfrmMain(const std::filesystem::path& firstArgument);
 
-    void btnPackageFileClick();
+    void btnPackageFileClick() { BrowseForFile(); }
     void btnExtractPackageClick();
-    void DropPackageFile(const std::vector<std::string>& files);
+    void DropPackageFile(const std::vector<std::filesystem::path>& files) { TakeDroppedFile(files); }
 
     QLabel* lblPackageFile = nullptr;
     QLineEdit* edtPackageFile = nullptr;
@@ -38,7 +39,7 @@ public:
     TPackageExtractor Extractor;
 
 protected:
-    void FilesDropped(const std::vector<std::string>& files) override { DropPackageFile(files); }
+    void FilesDropped(const std::vector<std::filesystem::path>& files) override { DropPackageFile(files); }
 
 private:
     void BuildSettingPage();

@@ -1,0 +1,48 @@
+#include "platform/program.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/process.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace plat {
+
+void InstallRealServices() {
+    static SystemClock clock;
+    static QtEventPump pump;
+    static QtDialogs dialogs;
+    static QtDisplay display;
+    static SystemRandom random;
+    static SystemDateTime date;
+    static IniSettings settings(UserSettingsFile());
+    static QtProcessStarter process;
+    Services services;
+    services.clock = &clock;
+    services.pump = &pump;
+    services.dialogs = &dialogs;
+    services.display = &display;
+    services.random = &random;
+    services.date = &date;
+    services.settings = &settings;
+    services.process = &process;
+    InstallServices(services);
+}
+
+bool LoadJapaneseTranslation(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ja"), folder)) return false;
+    translator->setParent(&app);
+    return app.installTranslator(translator.release());
+}
+
+}  // namespace plat

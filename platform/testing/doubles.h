@@ -1,0 +1,190 @@
+// Test doubles of the platform's services. Each one installs itself for its lifetime and puts
+// back the service it replaced when it ends (see ServiceGuard).
+#ifndef PLATFORM_TESTING_DOUBLES_H
+#define PLATFORM_TESTING_DOUBLES_H
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/process.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace plat {
+
+// Time moves only when a test advances it, or when something waits for a deadline.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(uint32_t start = 0) : now(start) {}
+    uint32_t Ticks() override { return now; }
+    // Jumps to the deadline (never back), after letting onWait see the wait.
+    void WaitUntil(uint32_t deadline) override;
+    void Advance(uint32_t ms) { now += ms; }
+
+    uint32_t now;
+    std::vector<uint32_t> waits;  // every deadline waited for
+    std::function<void(uint32_t deadline)> onWait;
+
+private:
+    ServiceGuard<Clock> guard_{&Services::clock, this};
+};
+
+// Counts pumps; onPump runs at each (a test can post input there). The terminate flag is its own.
+class FakePump : public EventPump {
+public:
+    void ProcessMessages() override;
+    void Terminate() override { terminated = true; }
+    bool Terminated() const override { return terminated; }
+    void ResetTerminated() override { terminated = false; }
+
+    int pumps = 0;
+    bool terminated = false;
+    std::function<void()> onPump;
+
+private:
+    ServiceGuard<EventPump> guard_{&Services::pump, this};
+};
+
+// Every box is recorded; answers are taken in order from the queue. With the queue empty a box
+// answers with its first button in the order OK, Yes, Abort, Ignore, No, Cancel, an input query
+// with Cancel and a file dialog with an empty path.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Box {
+        std::string what;     // "message", "show", "input", "open", "save", "color"
+        MsgKind kind = MsgKind::Plain;
+        std::string text;     // code page 932; for an input query the prompt
+        unsigned buttons = 0;
+        std::string caption;
+        QString shown;        // the text as shown (it may hold characters code page 932 lacks)
+    };
+    struct Answer {
+        int result = mrOk;
+        std::string text;     // for input queries (code page 932) and file dialogs (host path)
+    };
+
+    void Queue(int result, std::string text = {}) { answers.push_back({result, std::move(text)}); }
+
+    int MessageBox(const QString& text, MsgKind kind, unsigned buttons) override;
+    void ShowMessageBox(const QString& text) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+    std::filesystem::path OpenFileName(const std::string& caption, const std::filesystem::path& folder,
+                                       const std::string& filter) override;
+    std::filesystem::path SaveFileName(const std::string& caption, const std::filesystem::path& folder,
+                                       const std::string& filter) override;
+    bool PickColor(unsigned& color) override;
+
+    std::vector<Box> boxes;
+    std::deque<Answer> answers;
+
+private:
+    bool Next(Answer& answer);
+    ServiceGuard<DialogService> guard_{&Services::dialogs, this};
+};
+
+// Answers as told and records each call ("current", "test WxH", "change WxH", "restore").
+class FakeDisplay : public DisplayService {
+public:
+    bool CurrentMode(DisplayMode& mode) override;
+    bool TestMode(const DisplayMode& mode) override;
+    bool ChangeMode(const DisplayMode& mode) override;
+    bool RestoreMode() override;
+    bool ChangedMode(DisplayMode& mode) const override;
+
+    DisplayMode screen{1024, 768};
+    bool currentOk = true;
+    bool testOk = true;
+    bool changeOk = true;
+    bool restoreOk = true;
+    bool changed = false;
+    DisplayMode mode;
+    std::vector<std::string> calls;
+
+private:
+    ServiceGuard<DisplayService> guard_{&Services::display, this};
+};
+
+// The same seed gives the same sequence.
+class SeededRandom : public RandomSource {
+public:
+    explicit SeededRandom(uint32_t seed) : engine_(seed) {}
+    uint32_t Next() override { return static_cast<uint32_t>(engine_()); }
+
+private:
+    std::mt19937 engine_;
+    ServiceGuard<RandomSource> guard_{&Services::random, this};
+};
+
+// Always the same moment until a test sets another; the weekday follows the date.
+class FixedDateTime : public DateTimeSource {
+public:
+    FixedDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+        : now_(MakeDateTime(year, month, day, hour, minute, second)) {}
+    LocalDateTime Now() override { return now_; }
+    void Set(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+        now_ = MakeDateTime(year, month, day, hour, minute, second);
+    }
+
+private:
+    LocalDateTime now_;
+    ServiceGuard<DateTimeSource> guard_{&Services::date, this};
+};
+
+// Settings kept in memory; failFlush makes Flush raise as a full disk would.
+class MemorySettings : public SettingsStore {
+public:
+    bool Has(const std::string& group, const std::string& key) override;
+    std::string ReadString(const std::string& group, const std::string& key, const std::string& def) override;
+    int32_t ReadInteger(const std::string& group, const std::string& key, int32_t def) override;
+    std::filesystem::path ReadPath(const std::string& group, const std::string& key) override;
+    void WriteString(const std::string& group, const std::string& key, const std::string& value) override;
+    void WriteInteger(const std::string& group, const std::string& key, int32_t value) override;
+    void WritePath(const std::string& group, const std::string& key, const std::filesystem::path& value) override;
+    void Erase(const std::string& group, const std::string& key) override;
+    void Flush() override;
+
+    std::map<std::pair<std::string, std::string>, std::string> values;
+    bool failFlush = false;
+    int flushes = 0;
+
+private:
+    ServiceGuard<SettingsStore> guard_{&Services::settings, this};
+};
+
+// Records what would have been started or opened.
+class FakeProcessStarter : public ProcessStarter {
+public:
+    struct Started {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+    };
+    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override {
+        started.push_back({program, arguments});
+        return startOk;
+    }
+    bool OpenUrl(const QString& url) override {
+        urls.push_back(url);
+        return startOk;
+    }
+
+    std::vector<Started> started;
+    std::vector<QString> urls;
+    bool startOk = true;
+
+private:
+    ServiceGuard<ProcessStarter> guard_{&Services::process, this};
+};
+
+}  // namespace plat
+
+#endif
