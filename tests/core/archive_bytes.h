@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/archive/sfileex.h"
 
@@ -55,6 +56,32 @@ inline std::string Deflate(const std::string& data) {
     compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()), data.size());
     out.resize(size);
     return out;
+}
+
+struct OldItem {
+    std::string name;
+    std::string data;  // as stored
+    bool compressed = false;
+    bool autoExtract = false;
+};
+
+// The older layout: ID, comment, count (little-endian), fixed index records, then the data.
+inline std::string OldArchive(const std::vector<OldItem>& items, int32_t count) {
+    std::string index;
+    std::string data;
+    for (const OldItem& it : items) {
+        index += it.name + Zeros(256 - it.name.size());
+        index += LE(it.compressed ? 0x80000000u : 0) + LE(it.autoExtract ? 0x01000000u : 0);
+        index += LE(static_cast<uint32_t>(data.size())) + LE(static_cast<uint32_t>(it.data.size()));
+        data += it.data;
+    }
+    std::string comment = "converted package";
+    comment += Zeros(256 - comment.size());
+    return std::string("QY3PKG\0\0", 8) + comment + LE(static_cast<uint32_t>(count)) + index + data;
+}
+
+inline std::string OldArchive(const std::vector<OldItem>& items) {
+    return OldArchive(items, static_cast<int32_t>(items.size()));
 }
 
 }  // namespace archive_bytes

@@ -1,4 +1,4 @@
-// links: zbind zunbind
+// links: zbind zunbind Qt6::Test
 // The two tool windows: start-up state, one dropped file at a time, the make and extract
 // buttons with their log lines, a second press while a run pumps events, the programs'
 // start under the offscreen platform, and Japanese labels drawn with a Japanese font.
@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
+#include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,6 +211,37 @@ TEST(ToolWindows, MakeThenExtractThroughTheWindowsLogsEachStep) {
     EXPECT_EQ(testutil::ReadFileBytes(work.dir / "work1/work1/zorbel.zf3"), testutil::ReadFileBytes(work.document));
 }
 
+TEST(ToolWindows, EnterPressesTheDefaultButtonUnlessAPushButtonHasTheFocus) {
+    plat::ScriptedDialogs dialogs;
+    tools::pack::TfrmMain form("");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    // Each control with the focus, and the box that Enter brings: the empty-field error of the
+    // default button, or the open dialog of the browse button.
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        const char* box;
+    };
+    const Case cases[] = {
+        {form.edtSourceFile, Qt::Key_Return, "message"}, {form.rbZorbelPackage, Qt::Key_Enter, "message"},
+        {form.rbExecutePackage, Qt::Key_Return, "message"}, {form.btnSourceFile, Qt::Key_Return, "open"},
+        {form.btnMakePackage, Qt::Key_Return, "message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString());
+        dialogs.boxes.clear();
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].what, c.box);
+    }
+    // Other keys do nothing of the sort.
+    dialogs.boxes.clear();
+    QTest::keyClick(form.edtSourceFile, Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST(ToolWindows, SecondPressOrDropDuringARunIsRefused) {
     plat::ScriptedDialogs dialogs;
     FixtureWork work;
@@ -251,7 +283,7 @@ TEST(ToolPrograms, StartWithAFileArgumentAndShowTheirWindow) {
         const char* program;
         const char* field;
     };
-    const std::string argument = "/tmp/作品/game.zf3";
+    const std::string argument = "/tmp/作品/josé 📁/game.zf3";
     for (const Case& c : {Case{"zorbelbind", "edtSourceFile"}, Case{"zorbelunbind", "edtPackageFile"}}) {
         SCOPED_TRACE(c.program);
         QProcess process;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/archive/sfileex.h"
+#include "core/archive_bytes.h"
 #include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -232,4 +233,55 @@ TEST(PackageExtractor, CompressedEntriesAreInflatedAndDamageIsAFailure) {
     EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "damaged.zml", tools::unpack::pkSystemLibrary));
     EXPECT_EQ(x.log.at(x.log.size() - 2), sj("エラー：system.zf3の展開に失敗しました"));
     EXPECT_EQ(std::count(x.log.begin(), x.log.end(), sj("完了しました")), 0);
+}
+
+TEST(PackageExtractor, OlderLayoutCompressedEntriesAreCheckedByTheirStreamEnd) {
+    using namespace archive_bytes;
+    Extract x;
+    const std::string text(5000, 'q');
+    // The older layout records 0 as a compressed entry's size: the stream's own end decides.
+    const std::string whole = OldArchive({{"Zorbel.zsf", "script"}, {"packed.txt", Deflate(text), true}});
+    testutil::WriteFileBytes(x.dir / "old.zp3", whole);
+    ASSERT_TRUE(x.extractor.ExtractPackage(x.dir / "old.zp3", tools::unpack::pkZorbelPackage));
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "old/packed.txt"), text);
+    EXPECT_EQ(x.log.back(), sj("完了しました"));
+
+    // Cut inside the deflated data: the stream never reaches its end, so the entry fails and
+    // leaves no half file behind.
+    std::string cut = OldArchive({{"packed.txt", Deflate(text).substr(0, 10), true}});
+    testutil::WriteFileBytes(x.dir / "cut.zp3", cut);
+    x.log.clear();
+    EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "cut.zp3", tools::unpack::pkZorbelPackage));
+    EXPECT_EQ(x.log.at(x.log.size() - 2), sj("エラー：packed.txtの展開に失敗しました"));
+    EXPECT_FALSE(fs::exists(x.dir / "cut/packed.txt"));
+}
+
+TEST(PackageTools, WorkInFoldersCodePage932CannotSpell) {
+    // Folder and file names with letters, an emoji and Japanese: packed and unpacked end to end.
+    for (const std::string folder : {"josé", "Grüße", "📁 box", "日本語の作品"}) {
+        SCOPED_TRACE(folder);
+        testutil::TempDir dir;
+        const fs::path work = fs::path(dir.path()) / folder / "ü work";
+        fs::create_directories(work.parent_path());
+        fs::copy(testutil::FixturesDir() + "work1", work, fs::copy_options::recursive);
+        const fs::path document = work / "é 📁.zf3";
+        fs::rename(work / "work1.zf3", document);
+        testutil::WriteFileBytes(dir / "mod_zp3.ssx", "MZ a stub");
+        std::vector<std::string> log;
+        plat::ScriptedDialogs quiet;
+        tools::pack::TPackageMaker maker(dir / "mod_zp3.ssx", [&](const QString& l) { log.push_back(l.toStdString()); });
+        ASSERT_TRUE(maker.MakePackage(document, true)) << log.back();
+        const fs::path package = work / "é 📁.zp3";
+        ASSERT_TRUE(fs::exists(package));
+
+        log.clear();
+        tools::unpack::TPackageExtractor extractor([&](const QString& l) { log.push_back(l.toStdString()); });
+        ASSERT_TRUE(extractor.ExtractPackage(package, tools::unpack::pkZorbelPackage)) << log.back();
+        EXPECT_EQ(extractor.OutputFolder, work / "é 📁");
+        // The log names the folder as the file system spells it.
+        EXPECT_EQ(log.front(), (work / "é 📁/").string() + "フォルダを作成します");
+        EXPECT_EQ(testutil::ReadFileBytes((work / "é 📁" / "zorbel.zf3").string()), testutil::ReadFileBytes(document.string()));
+        EXPECT_EQ(testutil::ReadFileBytes((work / "é 📁" / "chara.png").string()),
+                  testutil::ReadFileBytes((work / "data" / "chara.png").string()));
+    }
 }

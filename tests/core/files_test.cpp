@@ -1,0 +1,252 @@
+// Host paths beside work names, the one replacing write every writer uses, and the services
+// bundle that tests swap pieces of.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/zorbel_file.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/settings.h"
+#include "platform/streams.h"
+#include "platform/strings.h"
+#include "platform/testing/doubles.h"
+#include "testutil.h"
+
+namespace fs = std::filesystem;
+using namespace plat;
+using testutil::sj;
+
+namespace {
+
+// Names of the files in a folder, to see that no temporary file stayed behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().native());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteText(const HostPath& path, const std::string& text) {
+    TFileStream stream(path, FileMode::Create);
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    stream.Close();
+}
+
+}  // namespace
+
+TEST(HostPaths, FoldersCodePage932CannotSpellStayUsable) {
+    testutil::TempDir dir;
+    for (const std::string name : {"josé", "Grüße", "📁", "日本語"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = fs::path(dir.path()) / name / (name + " inner");
+        ASSERT_TRUE(ForceDirectories(folder));
+        EXPECT_TRUE(DirectoryExists(folder));
+        // The document's own open and save.
+        core::TZorbelFile doc;
+        doc.New();
+        const fs::path path = folder / (name + ".zf3");
+        doc.SaveToFile(path);
+        core::TZorbelFile again;
+        again.LoadFromFile(path);
+        EXPECT_EQ(again.Lines.Text(), doc.Lines.Text());
+    }
+}
+
+TEST(HostPaths, WorkNamesJoinHostFolders) {
+    testutil::TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "josé";
+    ASSERT_TRUE(ForceDirectories(folder / "Data"));
+    WriteText(folder / "Data" / "表紙.PNG", "x");
+    struct Case {
+        std::string workName;  // code page 932
+        bool found;
+    };
+    const Case cases[] = {
+        {sj("data\\表紙.png"), true}, {sj("DATA/表紙.PNG"), true}, {sj("data\\表紙.bmp"), false},
+        {sj("nothere\\表紙.png"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workName);
+        const fs::path path = WorkPath(folder, c.workName);
+        EXPECT_EQ(FileExists(path), c.found);
+        if (c.found) EXPECT_EQ(path, folder / "Data" / "表紙.PNG");
+    }
+    std::string workName;
+    EXPECT_TRUE(ToWorkName("表紙.png", workName));
+    EXPECT_EQ(workName, sj("表紙.png"));
+    EXPECT_FALSE(ToWorkName("josé.png", workName));
+    EXPECT_EQ(ShownPath(folder / "a"), QString::fromStdString((folder / "a").native()));
+    EXPECT_EQ(HostPathFromQ(ShownPath(folder)), folder);
+}
+
+TEST(Streams, OpenFailuresAreJapaneseAndNameTheShownPath) {
+    testutil::TempDir dir;
+    const fs::path missing = fs::path(dir.path()) / "josé" / "se.wav";
+    try {
+        TFileStream stream(missing, FileMode::OpenRead);
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Shown(), QStringLiteral("ファイル「%1」を開けません（No such file or directory）").arg(ShownPath(missing)));
+    }
+}
+
+TEST(Streams, CloseRaisesWhenTheDataDidNotReachTheFile) {
+    TFileStream full("/dev/full", FileMode::OpenWrite);
+    full.WriteBuffer("abc", 3);  // buffered: the failure shows when it is flushed
+    try {
+        full.Close();
+        FAIL();
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Shown().contains(QStringLiteral("/dev/full")));
+        EXPECT_TRUE(e.Shown().contains(QStringLiteral("No space left on device")));
+    }
+}
+
+TEST(ReplaceFile, KeepsTheOldFileAndTheCauseOnEveryFailure) {
+    testutil::TempDir dir;
+    const fs::path folder(dir.path());
+    const fs::path target = folder / "doc.zf3";
+    struct Case {
+        const char* what;
+        std::function<void(const HostPath&)> writer;
+        QString cause;
+    };
+    const Case cases[] = {
+        {"a full device",
+         [](const HostPath&) {
+             TFileStream full("/dev/full", FileMode::OpenWrite);
+             full.WriteBuffer(std::string(70000, 'x').data(), 70000);
+             full.Close();
+         },
+         QStringLiteral("No space left on device")},
+        {"the writer gives up", [](const HostPath& temp) {
+             WriteText(temp, "half");
+             throw EWriteError(QStringLiteral("書き込みを中止しました"));
+         },
+         QStringLiteral("書き込みを中止しました")},
+        {"the rename meets a folder", [&](const HostPath& temp) {
+             WriteText(temp, "new");
+             fs::remove(target);
+             fs::create_directories(target / "inner");
+         },
+         QStringLiteral("Is a directory")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target);
+        WriteText(target, "old");
+        try {
+            ReplaceFile(target, c.writer);
+            FAIL() << "no failure raised";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Shown().contains(c.cause)) << e.what();
+        }
+        if (fs::is_regular_file(target)) EXPECT_EQ(testutil::ReadFileBytes(target.string()), "old");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"doc.zf3"});
+    }
+}
+
+TEST(ReplaceFile, ReplacesWholeAndKeepsTheOldPermissions) {
+    testutil::TempDir dir;
+    const fs::path target = fs::path(dir.path()) / "josé.zf3";
+    WriteText(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ReplaceFile(target, [](const HostPath& temp) { WriteText(temp, "new"); });
+    EXPECT_EQ(testutil::ReadFileBytes(target.string()), "new");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"josé.zf3"});
+}
+
+TEST(ReplaceFile, AFolderNoFileCanBeMadeInIsRefusedWithItsCause) {
+    // Not even the superuser makes files in /proc: the temporary file cannot be created.
+    try {
+        ReplaceFile("/proc/zorbel-test.zf3", [](const HostPath& temp) { WriteText(temp, "x"); });
+        FAIL();
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Shown().startsWith(QStringLiteral("ファイル「/proc/zorbel-test.zf3」を作成できません（"))) << e.what();
+    }
+}
+
+TEST(ReplaceFile, ReadOnlyFolderIsRefusedWithItsCause) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+    testutil::TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "locked";
+    fs::create_directories(folder);
+    WriteText(folder / "doc.zf3", "old");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    core::TZorbelFile doc;
+    doc.New();
+    EXPECT_THROW(doc.SaveToFile(folder / "doc.zf3"), EFCreateError);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(testutil::ReadFileBytes((folder / "doc.zf3").string()), "old");
+}
+
+TEST(Services, GuardsRestoreWhatTheyReplacedInAnyOrder) {
+    DialogService& real = Dialogs();
+    {
+        ScriptedDialogs outer;
+        {
+            ScriptedDialogs inner;
+            EXPECT_EQ(&Dialogs(), &inner);
+        }
+        EXPECT_EQ(&Dialogs(), &outer);
+        auto clock = std::make_unique<FakeClock>(5);
+        auto display = std::make_unique<FakeDisplay>();
+        // Doubles of different services may end in any order.
+        clock.reset();
+        EXPECT_EQ(&Display(), display.get());
+        EXPECT_NE(GetTickCount(), 5u);
+        display.reset();
+        EXPECT_EQ(&Dialogs(), &outer);
+    }
+    EXPECT_EQ(&Dialogs(), &real);
+}
+
+TEST(Services, FakeClockJumpsToDeadlinesAcrossTheWrap) {
+    FakeClock clock(0xFFFFFFF0u);
+    WaitUntil(0x10);  // after the wrap
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    WaitUntil(0x08);  // already reached: time never goes back
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    Sleep(5);
+    EXPECT_EQ(GetTickCount(), 0x15u);
+    EXPECT_EQ(clock.waits, (std::vector<uint32_t>{0x10u, 0x08u, 0x15u}));
+}
+
+TEST(Settings, IniStoreKeepsIntegersTextsAndHostPaths) {
+    testutil::TempDir dir;
+    const fs::path file = fs::path(dir.path()) / "tavor" / "Quillery3.conf";
+    {
+        IniSettings settings(file);
+        settings.WriteInteger("", "Width", 640);
+        settings.WriteString("runtime", "Title", sj("表紙"));
+        settings.WritePath("runtime", "exefile", "/home/josé/📁/zorbelplay");
+        settings.Flush();
+    }
+    const std::string text = testutil::ReadFileBytes(file.string());
+    EXPECT_NE(text.find("Width=640"), std::string::npos) << text;
+    IniSettings settings(file);
+    EXPECT_EQ(settings.ReadInteger("", "Width", 0), 640);
+    EXPECT_EQ(settings.ReadInteger("", "Missing", 7), 7);
+    EXPECT_EQ(settings.ReadString("runtime", "Title", ""), sj("表紙"));
+    EXPECT_EQ(settings.ReadPath("runtime", "exefile"), fs::path("/home/josé/📁/zorbelplay"));
+    EXPECT_TRUE(settings.Has("runtime", "exefile"));
+    settings.Erase("runtime", "exefile");
+    EXPECT_FALSE(settings.Has("runtime", "exefile"));
+}
+
+TEST(Program, QtsOwnDialogsSpeakJapanese) {
+    ASSERT_TRUE(LoadJapaneseTranslation(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("ファイル名(&N):"));
+}
