@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/cp932.h"
+#include "platform/qtext.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -43,6 +45,24 @@ bool LoadJapaneseTranslation(QCoreApplication& app) {
     if (!translator->load(QStringLiteral("qtbase_ja"), folder)) return false;
     translator->setParent(&app);
     return app.installTranslator(translator.release());
+}
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
+    InstallRealServices();
+    LoadJapaneseTranslation(*this);
+    setApplicationName(ToQ(title));
+    setApplicationDisplayName(ToQ(title));
+}
+
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowError(e);
+    } catch (...) {
+        Dialogs().MessageDlg(J("予期しないエラーが発生しました"), MsgKind::Error, mbOK);
+    }
+    return false;
 }
 
 }  // namespace plat

@@ -3,13 +3,23 @@
 #ifndef PLATFORM_PROGRAM_H
 #define PLATFORM_PROGRAM_H
 
-class QCoreApplication;
+#include <QApplication>
+#include <string>
 
 namespace plat {
 
 void InstallRealServices();
 // Loads Qt's Japanese translation when it is installed; false when it is not.
 bool LoadJapaneseTranslation(QCoreApplication& app);
+
+// The application object of every program: installs the real services, loads the Japanese
+// translation, and shows an exception that reaches the event loop in the standard error box
+// instead of ending the program. title is code page 932.
+class TGuardedApplication : public QApplication {
+public:
+    TGuardedApplication(int& argc, char** argv, const std::string& title);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace plat
 

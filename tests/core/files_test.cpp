@@ -204,7 +204,7 @@ TEST(Services, GuardsRestoreWhatTheyReplacedInAnyOrder) {
         auto display = std::make_unique<FakeDisplay>();
         // Doubles of different services may end in any order.
         clock.reset();
-        EXPECT_EQ(&Display(), display.get());
+        EXPECT_EQ(&plat::Display(), display.get());
         EXPECT_NE(GetTickCount(), 5u);
         display.reset();
         EXPECT_EQ(&Dialogs(), &outer);

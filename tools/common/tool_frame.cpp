@@ -231,23 +231,9 @@ void TToolForm::SetRunning(bool running) {
     setAcceptDrops(!running);
 }
 
-TToolApplication::TToolApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
-    plat::InstallRealServices();
-    plat::LoadJapaneseTranslation(*this);
-    setApplicationName(plat::ToQ(title));
-    setApplicationDisplayName(plat::ToQ(title));
+TToolApplication::TToolApplication(int& argc, char** argv, const std::string& title)
+    : plat::TGuardedApplication(argc, argv, title) {
     setFont(JapaneseFont(font()));
-}
-
-bool TToolApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        plat::ShowError(e);
-    } catch (...) {
-        plat::Dialogs().MessageDlg(plat::J("予期しないエラーが発生しました"), plat::MsgKind::Error, plat::mbOK);
-    }
-    return false;
 }
 
 std::filesystem::path FirstArgument(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/program.h"
 
 class QLabel;
 class QLineEdit;
@@ -111,10 +112,9 @@ private:
 // The application object of the tools: installs the real services, speaks Japanese in Qt's own
 // dialogs, and shows an exception that reaches the top in the standard error box instead of
 // ending the program.
-class TToolApplication : public QApplication {
+class TToolApplication : public plat::TGuardedApplication {
 public:
     TToolApplication(int& argc, char** argv, const std::string& title);
-    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // A bold label named name (for tests that find it) showing text (code page 932).

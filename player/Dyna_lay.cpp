@@ -1,0 +1,7 @@
+#include "player/Dyna_lay.h"
+
+namespace player {
+
+void TDynamicLayer::DrawTo(core::TVekGraphic& /*target*/) const {}
+
+}  // namespace player

@@ -1,0 +1,147 @@
+#include "player/Rtm_main.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QTimer>
+#include <ctime>
+
+#include "core/head_keys.h"
+#include "platform/clock.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/qtext.h"
+#include "platform/services.h"
+
+namespace player {
+
+namespace head = core::headkeys;
+
+namespace {
+
+constexpr char kLibraryName[] = "zorbelplay.zml";
+
+// The own program's name with ".zp3": a player copied beside a package of its name plays it.
+std::filesystem::path OwnPackage() {
+    std::filesystem::path own = plat::HostPathFromQ(QCoreApplication::applicationFilePath());
+    return own.replace_extension(".zp3");
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder)
+    : programFolder_(programFolder.empty() ? plat::ApplicationDir() : programFolder) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Quillery 3 Runtime"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    MainTimer = new QTimer(this);
+    MainTimer->setObjectName(QStringLiteral("MainTimer"));
+    MainTimer->setInterval(200);
+    connect(MainTimer, &QTimer::timeout, this, [this] { MainTimerTimer(); });
+    FormCreate(fileName);
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
+    AccessControl = std::make_unique<TZorbelAccessControl>();
+    AccessControl->ProgramFolder = programFolder_;
+    ScreenControl = std::make_unique<TScreenControl>();
+    ScreenControl->AccessControl = AccessControl.get();
+    FileName = fileName.empty() ? OwnPackage() : fileName;
+    if (!AccessControl->Open(FileName)) return;
+    if (!AccessControl->OpenLibrary(programFolder_ / kLibraryName)) {
+        plat::Dialogs().MessageDlg(plat::J("Zorbelライブラリが開けません\r\nCan't open - \"") + kLibraryName + "\"",
+                                   plat::MsgKind::Error, plat::mbOK);
+        return;
+    }
+    AccessControl->Call("_system", "_init");
+    const QPixmap cursor(QStringLiteral(":/player/select_cursor.png"));
+    if (!cursor.isNull()) SelectCursor = QCursor(cursor, 0, 0);
+}
+
+void TfrmMain::FormShow() {
+    if (!FirstShow) return;
+    FirstShow = false;
+    InitScreen();
+    LoadSettings();
+}
+
+void TfrmMain::InitScreen() {
+    ScreenControl->InitWindows();
+    const TZorbelWindow* window = ScreenControl->GetWindow(0);
+    setFixedSize(window->ImageWidth, window->ImageHeight);
+    shown_ = QImage(window->ImageWidth, window->ImageHeight, QImage::Format_RGB32);
+    shown_.fill(Qt::white);
+    ScreenControl->SetCanvas(this, 0);
+    ScreenReady = true;
+}
+
+void TfrmMain::LoadSettings() {
+    LegacyMode = AccessControl->ZorbelFile->ReadBool(head::kZorbel, head::kLegacyMode, false);
+    move(AccessControl->WindowLeft, AccessControl->WindowTop);
+}
+
+void TfrmMain::AppActivate() {
+    if (!FirstActivation) return;
+    FirstActivation = false;
+    ShowOpening();
+    // A work that could not be opened never starts its interpreter.
+    if (!plat::Terminated()) MainTimer->start();
+}
+
+void TfrmMain::ShowOpening() {
+    core::TZorbelFile& file = *AccessControl->ZorbelFile;
+    setWindowTitle(plat::ToQ(file.ReadString(head::kZorbel, head::kTitle, "")));
+    if (!ScreenReady) return;
+    const std::string opening = file.ReadString(head::kZorbel, head::kOpening, "");
+    if (!opening.empty() && opening != head::kDefaultFileWord)
+        ScreenControl->LoadLayerImage(0, plat::J("背景レイヤー"), opening, false, false);
+    ScreenControl->Compose(0);
+    ScreenControl->Present(0);
+}
+
+void TfrmMain::SaveSettings() {
+    AccessControl->WindowLeft = x();
+    AccessControl->WindowTop = y();
+}
+
+void TfrmMain::FormDestroy() {
+    if (!AccessControl) return;
+    MainTimer->stop();
+    SaveSettings();
+    AccessControl->CloseSaveArchive();
+    AccessControl->CloseLibrary();
+    AccessControl->CloseDocument();
+    ScreenControl.reset();
+    AccessControl.reset();
+}
+
+void TfrmMain::DrawPicture(const core::TVekGraphic& picture) {
+    if (!picture.Image) return;
+    shown_ = picture.Image->ToQImage();
+    ++framesShown_;
+    update();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+    // Without a window manager the window may never be activated: the play starts anyway once
+    // the event loop runs.
+    QTimer::singleShot(0, this, [this] { AppActivate(); });
+}
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) AppActivate();
+    return QWidget::event(event);
+}
+
+void TfrmMain::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, shown_);
+}
+
+}  // namespace player

@@ -1,0 +1,86 @@
+// The player's main window: it builds the engine (access controller, screen), opens the work,
+// shows window 0's picture, and runs the interpreter from its 200 ms timer. The command
+// handlers are its methods and return 1 (go on at once) or 0 (yield to the next tick).
+#ifndef PLAYER_RTM_MAIN_H
+#define PLAYER_RTM_MAIN_H
+
+#include <QCursor>
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "core/cmd_obj.h"
+#include "player/Scrnctrl.h"
+#include "player/Za_ctrl.h"
+#include "player/vek_scrn.h"
+
+class QTimer;
+
+namespace player {
+
+class TfrmMain : public QWidget, public TScreenCanvas {
+    Q_OBJECT
+public:
+    // fileName: the work to play (empty: the program's own name with ".zp3"); programFolder:
+    // where the player library and the plug-ins are (the program's folder by default).
+    explicit TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder = {});
+    ~TfrmMain() override;
+
+    std::unique_ptr<TZorbelAccessControl> AccessControl;
+    std::unique_ptr<TScreenControl> ScreenControl;
+    std::filesystem::path FileName;
+    bool LegacyMode = false;
+    bool FirstShow = true;
+    bool FirstActivation = true;
+    bool Running = false;
+    bool ScreenReady = false;
+    bool FullScreen = false;
+    QTimer* MainTimer = nullptr;
+    QCursor SelectCursor;
+
+    void FormCreate(const std::filesystem::path& fileName);
+    void FormShow();
+    void InitScreen();
+    void LoadSettings();
+    void AppActivate();
+    void ShowOpening();
+    void SaveSettings();
+    void FormDestroy();
+
+    void MainTimerTimer();
+    void RunSteps();
+    int MainLoop_Step();
+    int ExecIf(const core::TZorbelCommand& command);
+    int ExecElse(const core::TZorbelCommand& command);
+    int ExecEndif(const core::TZorbelCommand& command);
+    int ExecMove(const core::TZorbelCommand& command);
+    int ExecCall(const core::TZorbelCommand& command);
+    int ExecReturn(const core::TZorbelCommand& command);
+    bool SkipToBlockEnd(int32_t depth);
+
+    // What window 0 shows now, and how many pictures were shown (each effect frame counts).
+    const QImage& Shown() const { return shown_; }
+    int FramesShown() const { return framesShown_; }
+    void DrawPicture(const core::TVekGraphic& picture) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    using THandler = int (TfrmMain::*)(const core::TZorbelCommand&);
+    static THandler Handler(int32_t type);
+    int Dispatch(const core::TZorbelCommand& command);
+    void StopPlay();
+
+    std::filesystem::path programFolder_;
+    QImage shown_;
+    int framesShown_ = 0;
+};
+
+}  // namespace player
+
+#endif

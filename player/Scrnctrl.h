@@ -1,0 +1,108 @@
+// The player's screen controller: six windows, each a stack of named layers with its overlay
+// items. Window 0 is the player's screen; windows 1 to 5 are built from the document's window
+// head blocks but shown nowhere. Commands address layers by window index and layer name.
+#ifndef PLAYER_SCRNCTRL_H
+#define PLAYER_SCRNCTRL_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/vek_grf.h"
+#include "platform/bitmap.h"
+#include "player/vek_lay.h"
+#include "player/vek_scrn.h"
+
+namespace player {
+
+class TZorbelAccessControl;
+
+inline constexpr int32_t kWindowCount = 6;
+
+struct TZorbelWindow {
+    std::unique_ptr<TVekScreen> Screen;  // created at ImageWidth x ImageHeight
+    int32_t ImageWidth = 0;
+    int32_t ImageHeight = 0;
+    int32_t RelativeToMainX = 0;  // read, not used for drawing
+    int32_t RelativeToMainY = 0;
+    std::string FontName;
+    plat::TFontStyles FontStyle = 0;  // fsBold, fsItalic
+    bool FontTypeShadow = false;      // stored; nothing draws a shadow
+    plat::TColor ShadowColor = plat::clSilver;
+};
+
+// How the message display presents: after every character, or only at its stops.
+enum TMessageMode : uint8_t { MessageEffect = 0, MessageDirect = 1 };
+
+class TScreenControl {
+public:
+    TScreenControl();
+    ~TScreenControl();
+    TScreenControl(const TScreenControl&) = delete;
+    TScreenControl& operator=(const TScreenControl&) = delete;
+
+    std::array<TZorbelWindow, kWindowCount> Windows;
+    TZorbelAccessControl* AccessControl = nullptr;  // not owned; set before InitWindows
+    uint8_t MessageMode = MessageEffect;
+
+    // Every operation below takes a window index; an index outside 0 to 5, or a window not
+    // built yet, does nothing and gives false, 0 or no layer, without a message.
+
+    // ---- building
+    void InitWindows();
+    // Reads the window's head block (a missing key gives the default passed here) and
+    // creates its screen; a size that is not positive or too large for a picture gives the
+    // default size.
+    void InitWindow(TZorbelWindow& window, const std::string& head, int32_t defaultX, int32_t defaultY,
+                    int32_t defaultWidth, int32_t defaultHeight);
+    // Replaces the layers above each base with the standard stack.
+    void InitLayers();
+    void SetCanvas(TScreenCanvas* canvas, int32_t index);
+    TZorbelWindow* GetWindow(int32_t index);
+
+    // ---- layers by name; a name that is found nowhere shows the layer-not-found message
+    // once per call and changes nothing
+    TVekLayer* FindLayer(int32_t index, const std::string& name);
+    bool LoadLayerImage(int32_t index, const std::string& name, const std::string& fileName, bool colorKey,
+                        bool translucent);
+    bool ClearLayerImage(int32_t index, const std::string& name);
+    // False also when the picture cannot take the size (it then stays as it was).
+    bool ResizeLayerImage(int32_t index, const std::string& name, int32_t left, int32_t top, int32_t width,
+                          int32_t height);
+    // The height of the rendered text; 0 when the layer is not found.
+    int32_t DrawText(int32_t index, const std::string& name, const std::string& text);
+    int32_t DrawTextToLayer(const std::string& text, TVekLayer& layer);
+    bool SetLayerVisible(int32_t index, const std::string& name, bool visible);
+    bool SetLayerPos(int32_t index, const std::string& name, int32_t left, int32_t top);
+    bool SetLayerSize(int32_t index, const std::string& name, int32_t width, int32_t height);
+    // Negative offsets are stored as 0.
+    bool SetLayerViewPos(int32_t index, const std::string& name, int32_t x, int32_t y);
+    bool IsLayerVisible(int32_t index, const std::string& name);
+    // The outputs are left as they were when the layer is not found.
+    bool GetLayerArea(int32_t index, const std::string& name, int32_t& left, int32_t& top, int32_t& width,
+                      int32_t& height);
+
+    // ---- the whole window
+    void Compose(int32_t index);
+    // The overlay items again over the existing layer composite, then Present.
+    void Refresh(int32_t index);
+    void Present(int32_t index);
+    void RunEffect(int32_t index, int type, int x, int y, int w, int h);
+    // Draws the layer directly above the base into the base picture, even when it is hidden.
+    void MergeIntoBase(int32_t index);
+
+    // Loads a picture by its work name through the access controller; colour key and
+    // translucency apply to pictures other than PNG. A picture that cannot be loaded gives an
+    // error box with Abort and Ignore; Abort ends the player.
+    bool LoadImageFile(core::TVekGraphic& picture, const std::string& fileName, bool colorKey, bool translucent);
+
+private:
+    TVekScreen* ScreenOf(int32_t index) const;
+    bool IsInstalledFont(const std::string& name) const;
+    std::string FallbackFontName() const;
+};
+
+}  // namespace player
+
+#endif

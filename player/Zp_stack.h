@@ -1,0 +1,42 @@
+// The interpreter's call stack: frames of name=value lines pushed as lines onto one list (top
+// first, each frame closed by "@StackBorder"), and the current frame being built or read.
+#ifndef PLAYER_ZP_STACK_H
+#define PLAYER_ZP_STACK_H
+
+#include <cstdint>
+#include <string>
+
+#include "core/archive/sfileex.h"
+#include "platform/strings.h"
+
+namespace player {
+
+inline constexpr char kStackBorder[] = "@StackBorder";
+inline constexpr char kStackInfoEntry[] = "stack.info";
+
+class TZorbelProcessStack {
+public:
+    plat::TStringList Lines;  // the stack, top at index 0
+    plat::TStringList Frame;  // the current frame
+
+    void ClearFrame() { Frame.Clear(); }
+    std::string ReadString(const std::string& name, const std::string& def) const;
+    void WriteString(const std::string& name, const std::string& value);
+    int32_t ReadInteger(const std::string& name, int32_t def) const;
+    void WriteInteger(const std::string& name, int32_t value);
+    bool ReadBool(const std::string& name, bool def) const;
+    void WriteBool(const std::string& name, bool value);
+
+    void PushLine(const std::string& line);
+    std::string PopLine();
+    void PushFrame();
+    bool PopFrame();
+
+    bool SaveInfo(core::SatchelWriter& writer) const;
+    bool LoadInfo(core::SatchelReader& reader);
+    void AppendTo(plat::TStringList& list) const;
+};
+
+}  // namespace player
+
+#endif

@@ -1,0 +1,130 @@
+#include "player/vek_scrn.h"
+
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/services.h"
+#include "player/Effects.h"
+
+namespace player {
+
+namespace {
+
+std::unique_ptr<core::TVekGraphic> WhitePicture(int32_t width, int32_t height) {
+    auto picture = std::make_unique<core::TVekGraphic>();
+    if (!picture->SetSize(width, height))
+        throw plat::EOutOfMemory(plat::J("画面の大きさ ") + plat::IntToStr(width) + " x " + plat::IntToStr(height) +
+                                 plat::J(" の画像を作れません"));
+    return picture;
+}
+
+// An effect's frames go to the window's canvas; its waits run the event loop through the
+// clock, so the program stays responsive and a test's fake clock drives it.
+class ScreenEffectHost : public TEffectHost {
+public:
+    explicit ScreenEffectHost(TScreenCanvas& canvas) : canvas_(canvas) {}
+    uint32_t Ticks() override { return plat::GetTickCount(); }
+    void WaitUntil(uint32_t deadline) override { plat::WaitUntil(deadline); }
+    void ShowFrame(const core::TVekGraphic& frame) override { canvas_.DrawPicture(frame); }
+    bool Terminated() override { return plat::Terminated(); }
+    uint32_t Random() override { return plat::CurrentRandom().Next(); }
+
+private:
+    TScreenCanvas& canvas_;
+};
+
+// Present stays blocked exactly while the effect runs, also when it ends by an exception.
+class EffectRunningScope {
+public:
+    explicit EffectRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~EffectRunningScope() { flag_ = false; }
+    EffectRunningScope(const EffectRunningScope&) = delete;
+    EffectRunningScope& operator=(const EffectRunningScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+TVekScreen::TVekScreen(int32_t width, int32_t height)
+    : Final(WhitePicture(width, height)),
+      Composite(WhitePicture(width, height)),
+      Base(std::make_unique<TVekLayer>()),
+      Overlays(std::make_unique<TDynamicLayer>()),
+      Width(width),
+      Height(height) {
+    Base->Image = WhitePicture(width, height);
+    Base->Width = width;
+    Base->Height = height;
+    Base->Visible = true;
+}
+
+TVekScreen::~TVekScreen() = default;
+
+TVekLayer* TVekScreen::InsertLayer(TVekLayer* layer) {
+    if (!layer) return nullptr;
+    auto added = std::make_unique<TVekLayer>();
+    added->Below = layer;
+    added->Above = std::move(layer->Above);
+    if (added->Above) added->Above->Below = added.get();
+    layer->Above = std::move(added);
+    return layer->Above.get();
+}
+
+TVekLayer* TVekScreen::GetLayer(int32_t index) const {
+    if (index < 0) return nullptr;
+    TVekLayer* layer = Base.get();
+    for (int32_t i = 0; layer && i < index; ++i) layer = layer->Above.get();
+    return layer;
+}
+
+int32_t TVekScreen::GetLayerCount() const {
+    int32_t count = 0;
+    for (const TVekLayer* layer = Base.get(); layer; layer = layer->Above.get()) ++count;
+    return count;
+}
+
+TVekLayer* TVekScreen::GetTopLayer() const {
+    TVekLayer* layer = Base.get();
+    while (layer->Above) layer = layer->Above.get();
+    return layer;
+}
+
+void TVekScreen::Compose() {
+    // Not cleared first: the base layer is opaque, visible and as large as the screen.
+    GetTopLayer()->DrawChainTo(*Composite);
+    ComposeOverlays();
+}
+
+void TVekScreen::ComposeOverlays() {
+    Final->CopyFrom(*Composite);
+    Overlays->DrawTo(*Final);
+}
+
+void TVekScreen::Present() {
+    if (Canvas && !EffectRunning) Canvas->DrawPicture(*Final);
+}
+
+void TVekScreen::BlitToLayerImage(const core::TVekGraphic& picture, int dx, int dy, int w, int h, int sx, int sy) {
+    picture.Blit(*Composite, dx, dy, w, h, sx, sy);
+}
+
+void TVekScreen::RunEffect(int type, int x, int y, int w, int h) {
+    if (!Canvas) return;
+    if (w <= 0) w = Final->GetWidth();
+    if (h <= 0) h = Final->GetHeight();
+    core::TVekGraphic before;
+    before.CopyFrom(*Final);
+    Compose();
+    plat::ProcessMessages();
+    const EffectRunningScope running(EffectRunning);
+    if (const TEffectRoutine routine = EffectRoutine(type)) {
+        ScreenEffectHost host(*Canvas);
+        routine(host, before, *Final, x, y, w, h);
+    }
+}
+
+}  // namespace player
