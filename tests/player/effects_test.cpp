@@ -282,20 +282,23 @@ TEST(TopTo, OneColumnRectangleStaysInItsColumn) {
 
 TEST(RndPanel, ShuffledPanelsTwelveAFrameWithAWiderLastColumn) {
     Scene s(650, 24);  // panels 54 x 2, the last column 56 wide
-    // Every number is 0 modulo 143, so each position swaps with position 0: the order becomes
-    // panel 143 (bottom right), then 0, 1, … 142.
-    s.host.random = 143;
+    // 200 is 57 modulo 143, so each position swaps with position 57: the order becomes
+    // 57, 0 … 55, 143, 56, 58 … 142.
+    s.host.random = 200;
     s.Run(EffectRndPanel, 0, 0, 650, 24);
     ASSERT_EQ(s.host.frames.size(), 13u);
-    const Frame& first = s.host.frames[0];
+    const Frame& first = s.host.frames[0];  // panels 57 (row 4, column 9) and 0 … 10
     EXPECT_EQ(RowMap(first, 0), Runs({{'F', 594}, {'B', 56}}));
     EXPECT_EQ(RowMap(first, 1), Runs({{'F', 594}, {'B', 56}}));
     EXPECT_EQ(RowMap(first, 2), std::string(650, 'B'));
-    EXPECT_EQ(RowMap(first, 21), std::string(650, 'B'));
-    EXPECT_EQ(RowMap(first, 22), Runs({{'B', 594}, {'F', 56}}));
-    const Frame& second = s.host.frames[1];
+    EXPECT_EQ(RowMap(first, 8), Runs({{'B', 486}, {'F', 54}, {'B', 110}}));
+    const Frame& second = s.host.frames[1];  // panels 11 … 22
     EXPECT_EQ(RowMap(second, 0), std::string(650, 'F'));
     EXPECT_EQ(RowMap(second, 3), Runs({{'F', 594}, {'B', 56}}));
+    const Frame& fifth = s.host.frames[4];  // panels 47 … 55, 143, 56, 58
+    EXPECT_EQ(RowMap(fifth, 22), Runs({{'B', 594}, {'F', 56}}));
+    EXPECT_EQ(RowMap(fifth, 23), Runs({{'B', 594}, {'F', 56}}));
+    EXPECT_EQ(RowMap(fifth, 9), Runs({{'F', 594}, {'B', 56}}));
     EXPECT_EQ(RowMap(s.host.frames[11], 21), std::string(650, 'F'));
 }
 
