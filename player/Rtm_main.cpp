@@ -124,6 +124,7 @@ void TfrmMain::DrawPicture(const core::TVekGraphic& picture) {
     shown_ = picture.Image->ToQImage();
     ++framesShown_;
     update();
+    if (OnFrameShown) OnFrameShown();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/cmd_obj.h"
@@ -64,6 +65,8 @@ public:
     const QImage& Shown() const { return shown_; }
     int FramesShown() const { return framesShown_; }
     void DrawPicture(const core::TVekGraphic& picture) override;
+    // Runs after each picture shown (the start-up measurement ends the program there).
+    std::function<void()> OnFrameShown;
 
 protected:
     void showEvent(QShowEvent* event) override;

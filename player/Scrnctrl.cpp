@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QString>
 #include <algorithm>
+#include <utility>
 
 #include "core/head_keys.h"
 #include "core/lay_ctrl.h"
@@ -234,6 +235,11 @@ int32_t TScreenControl::DrawTextToLayer(const std::string& text, TVekLayer& laye
     font.Color = plat::clBlack;
     font.Style = main.FontStyle;
     picture.Text = text;
+    if (picture.GetWidth() == 0 || picture.GetHeight() == 0) {
+        // Nothing fits into a picture without pixels: no lines, and a reveal that ends at once.
+        picture.ResetSteps();
+        return 0;
+    }
     return picture.RenderTextInPlace();
 }
 

@@ -1,4 +1,5 @@
 // zorbelplay [work]: the player. With no argument it plays the package named after itself.
+#include <QTimer>
 #include <filesystem>
 
 #include "platform/clock.h"
@@ -11,6 +12,18 @@ int main(int argc, char** argv) {
     player::TfrmMain form(work);
     if (plat::Terminated()) return 0;
     form.show();
+    // For the start-up test and the screenshot check: ZORBEL_SNAPSHOT=file.png saves what the
+    // window shows once the opening is on screen, and ends the program; the start-up benchmark
+    // ends it at the first picture shown (ZORBEL_QUIT_AFTER_FIRST_FRAME).
+    const QString snapshot = qEnvironmentVariable("ZORBEL_SNAPSHOT");
+    if (!snapshot.isEmpty()) {
+        QTimer::singleShot(500, &form, [&form, snapshot] {
+            form.grab().save(snapshot);
+            QCoreApplication::quit();
+        });
+    }
+    if (qEnvironmentVariableIsSet("ZORBEL_QUIT_AFTER_FIRST_FRAME"))
+        form.OnFrameShown = [] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); };
     app.exec();
     return 0;
 }

@@ -93,9 +93,29 @@ TVekLayer* TVekScreen::GetTopLayer() const {
     return layer;
 }
 
+namespace {
+
+// True when drawing the layer leaves nothing of what lies under it: a visible opaque picture
+// at the top left that fills the whole target (a width or height of 0 or 1 reaches to the
+// target's edge).
+bool HidesAllBelow(const TVekLayer& layer, const core::TVekGraphic& target) {
+    const core::TVekGraphic& picture = *layer.Image;
+    const int width = target.GetWidth(), height = target.GetHeight();
+    return layer.Visible && picture.AlphaMode == core::amNone && layer.Left == 0 && layer.Top == 0 &&
+           layer.ViewLeft == 0 && layer.ViewTop == 0 && (layer.Width <= 1 || layer.Width >= width) &&
+           (layer.Height <= 1 || layer.Height >= height) && picture.GetWidth() >= width &&
+           picture.GetHeight() >= height;
+}
+
+}  // namespace
+
 void TVekScreen::Compose() {
-    // Not cleared first: the base layer is opaque, visible and as large as the screen.
-    GetTopLayer()->DrawChainTo(*Composite);
+    // Not cleared first: the base layer is opaque, visible and as large as the screen. The
+    // layers under one that hides them all would be drawn over whole, so drawing starts there.
+    const TVekLayer* first = GetTopLayer();
+    while (first->Below && !HidesAllBelow(*first, *Composite)) first = first->Below;
+    for (const TVekLayer* layer = first; layer; layer = layer->Above.get())
+        if (layer->Visible) layer->DrawTo(*Composite);
     ComposeOverlays();
 }
 
