@@ -54,6 +54,7 @@ void TfrmMain::RunSteps() {
 int TfrmMain::MainLoop_Step() {
     TZorbelAccessControl& ac = *AccessControl;
     TZorbelProcess& process = *ac.Process;
+    MusicCtrl->Update();
     if (!process.BeginStep()) return 0;
     process.TakeTimeout();
     core::TCommandCtrl& commands = *ac.Commands;
@@ -83,6 +84,16 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctMove: return &TfrmMain::ExecMove;
         case core::ctCall: return &TfrmMain::ExecCall;
         case core::ctReturn: return &TfrmMain::ExecReturn;
+        case core::ctGraphicDraw: return &TfrmMain::ExecGraphicDraw;
+        case core::ctLayerCtrl: return &TfrmMain::ExecLayerCtrl;
+        case core::ctValueCtrl: return &TfrmMain::ExecValueCtrl;
+        case core::ctStringCtrl: return &TfrmMain::ExecStringCtrl;
+        case core::ctStringInput: return &TfrmMain::ExecStringInput;
+        case core::ctSystem: return &TfrmMain::ExecSystem;
+        case core::ctWait: return &TfrmMain::ExecWait;
+        case core::ctMusic: return &TfrmMain::ExecMusic;
+        case core::ctSound: return &TfrmMain::ExecSound;
+        case core::ctMusicStop: return &TfrmMain::ExecMusicStop;
         default: return nullptr;
     }
 }

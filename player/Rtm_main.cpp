@@ -50,6 +50,7 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
     AccessControl->ProgramFolder = programFolder_;
     ScreenControl = std::make_unique<TScreenControl>();
     ScreenControl->AccessControl = AccessControl.get();
+    MusicCtrl = std::make_unique<TMusicCtrl>();
     FileName = fileName.empty() ? OwnPackage() : fileName;
     if (!AccessControl->Open(FileName)) return;
     if (!AccessControl->OpenLibrary(programFolder_ / kLibraryName)) {
@@ -59,7 +60,7 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
     }
     AccessControl->Call("_system", "_init");
     const QPixmap cursor(QStringLiteral(":/player/select_cursor.png"));
-    if (!cursor.isNull()) SelectCursor = QCursor(cursor, 0, 0);
+    if (!cursor.isNull()) SelectCursor = QCursor(cursor, 12, 2);  // the fingertip
 }
 
 void TfrmMain::FormShow() {
@@ -97,8 +98,10 @@ void TfrmMain::ShowOpening() {
     setWindowTitle(plat::ToQ(file.ReadString(head::kZorbel, head::kTitle, "")));
     if (!ScreenReady) return;
     const std::string opening = file.ReadString(head::kZorbel, head::kOpening, "");
-    if (!opening.empty() && opening != head::kDefaultFileWord)
-        ScreenControl->LoadLayerImage(0, plat::J("背景レイヤー"), opening, false, false);
+    // The background layer starts hidden; the opening picture is there to be seen.
+    if (!opening.empty() && opening != head::kDefaultFileWord &&
+        ScreenControl->LoadLayerImage(0, plat::J("背景レイヤー"), opening, false, false))
+        ScreenControl->SetLayerVisible(0, plat::J("背景レイヤー"), true);
     ScreenControl->Compose(0);
     ScreenControl->Present(0);
 }
@@ -111,10 +114,12 @@ void TfrmMain::SaveSettings() {
 void TfrmMain::FormDestroy() {
     if (!AccessControl) return;
     MainTimer->stop();
+    LeaveFullScreen();
     SaveSettings();
     AccessControl->CloseSaveArchive();
     AccessControl->CloseLibrary();
     AccessControl->CloseDocument();
+    MusicCtrl.reset();
     ScreenControl.reset();
     AccessControl.reset();
 }
@@ -140,9 +145,30 @@ bool TfrmMain::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+QRect TfrmMain::PictureArea() const {
+    if (!FullScreen || shown_.isNull()) return QRect(QPoint(0, 0), shown_.size());
+    // The picture keeps its shape, centred on the screen; the display mode itself never changes.
+    const QSize fitted = shown_.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+QPoint TfrmMain::ToPicture(const QPoint& point) const {
+    const QRect area = PictureArea();
+    if (area.isEmpty() || area.size() == shown_.size()) return point - area.topLeft();
+    return QPoint((point.x() - area.left()) * shown_.width() / area.width(),
+                  (point.y() - area.top()) * shown_.height() / area.height());
+}
+
 void TfrmMain::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, shown_);
+    const QRect area = PictureArea();
+    if (area.size() == shown_.size()) {
+        painter.drawImage(area.topLeft(), shown_);
+        return;
+    }
+    painter.fillRect(rect(), Qt::black);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, shown_);
 }
 
 }  // namespace player

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/cmd_obj.h"
+#include "player/Mus_ctrl.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
 #include "player/vek_scrn.h"
@@ -31,6 +32,7 @@ public:
 
     std::unique_ptr<TZorbelAccessControl> AccessControl;
     std::unique_ptr<TScreenControl> ScreenControl;
+    std::unique_ptr<TMusicCtrl> MusicCtrl;
     std::filesystem::path FileName;
     bool LegacyMode = false;
     bool FirstShow = true;
@@ -60,11 +62,30 @@ public:
     int ExecCall(const core::TZorbelCommand& command);
     int ExecReturn(const core::TZorbelCommand& command);
     bool SkipToBlockEnd(int32_t depth);
+    int ExecGraphicDraw(const core::TZorbelCommand& command);
+    int ExecLayerCtrl(const core::TZorbelCommand& command);
+    int ExecValueCtrl(const core::TZorbelCommand& command);
+    int ExecStringCtrl(const core::TZorbelCommand& command);
+    int ExecStringInput(const core::TZorbelCommand& command);
+    int ExecSystem(const core::TZorbelCommand& command);
+    int ExecWait(const core::TZorbelCommand& command);
+    int ExecMusic(const core::TZorbelCommand& command);
+    int ExecSound(const core::TZorbelCommand& command);
+    int ExecMusicStop(const core::TZorbelCommand& command);
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    // Input: a left click or Space / Enter ends a wait that any input may end.
+    void FormMouseDown(Qt::MouseButton button);
+    void FormKeyDown(int key);
 
     // What window 0 shows now, and how many pictures were shown (each effect frame counts).
     const QImage& Shown() const { return shown_; }
     int FramesShown() const { return framesShown_; }
     void DrawPicture(const core::TVekGraphic& picture) override;
+    // Where window 0's picture lies in the window (scaled and centred in full screen), and a
+    // window position in the picture's own pixels.
+    QRect PictureArea() const;
+    QPoint ToPicture(const QPoint& point) const;
     // Runs after each picture shown (the start-up measurement ends the program there).
     std::function<void()> OnFrameShown;
 
@@ -72,12 +93,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     using THandler = int (TfrmMain::*)(const core::TZorbelCommand&);
     static THandler Handler(int32_t type);
     int Dispatch(const core::TZorbelCommand& command);
     void StopPlay();
+    // Hides the message layer, composes window 0 and presents it.
+    void RefreshScreenHidingMessage();
+    // The music and sound switches and volumes of @System; false for a word that is none of them.
+    bool SystemMusicCommand(const std::string& what, int32_t volume);
 
     std::filesystem::path programFolder_;
     QImage shown_;

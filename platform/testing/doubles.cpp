@@ -1,5 +1,7 @@
 #include "platform/testing/doubles.h"
 
+#include <algorithm>
+
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/qtext.h"
@@ -142,6 +144,113 @@ void MemorySettings::Erase(const std::string& group, const std::string& key) { v
 void MemorySettings::Flush() {
     ++flushes;
     if (failFlush) throw EWriteError(QStringLiteral("設定を書き込めません（No space left on device）"));
+}
+
+namespace {
+const char* UseName(MediaUse use) { return use == MediaUse::Music ? "music" : "sound"; }
+}  // namespace
+
+FakeChannel::~FakeChannel() {
+    if (!media_) return;
+    auto& live = media_->channels;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void FakeChannel::Log(const std::string& call) {
+    if (media_) media_->log.push_back(std::string(UseName(use)) + " " + call);
+}
+
+bool FakeChannel::Open(const std::filesystem::path& file) {
+    Close();
+    Log("open " + file.string());
+    if (!media_ || !media_->openOk || media_->unplayable.count(file)) return false;
+    path = file;
+    open = true;
+    return true;
+}
+
+void FakeChannel::Close() {
+    if (!open) return;
+    Log("close");
+    open = running = ended = false;
+    atStart = true;
+    path.clear();
+}
+
+void FakeChannel::Run() {
+    Log("run");
+    if (!open || running || ended) return;
+    if (atStart) ++starts;
+    running = true;
+    atStart = false;
+}
+
+void FakeChannel::Stop() {
+    Log("stop");
+    if (!open) return;
+    if (ended) atStart = true;
+    running = ended = false;
+}
+
+void FakeChannel::Rewind() {
+    Log("rewind");
+    if (!open) return;
+    ended = false;
+    atStart = true;
+    if (running) {
+        ++starts;
+        atStart = false;
+    }
+}
+
+bool FakeChannel::IsComplete() {
+    ++polls;
+    return !open || ended;
+}
+
+bool FakeChannel::SetVolume(int32_t value) {
+    const bool ok = open && value >= kMediaLevelSilent && value <= kMediaLevelFull;
+    Log("volume " + std::to_string(value) + (ok ? "" : " refused"));
+    if (!ok) return false;
+    level = value;
+    levels.push_back(value);
+    return true;
+}
+
+bool FakeChannel::Finish() {
+    if (!running) return false;
+    running = false;
+    ended = true;
+    return true;
+}
+
+FakeMedia::~FakeMedia() {
+    for (FakeChannel* channel : channels) channel->media_ = nullptr;
+}
+
+std::unique_ptr<MediaChannel> FakeMedia::CreateChannel(MediaUse use) {
+    auto channel = std::make_unique<FakeChannel>(this, use);
+    channels.push_back(channel.get());
+    ++made;
+    return channel;
+}
+
+FakeChannel* FakeMedia::Latest(MediaUse use) const {
+    for (auto it = channels.rbegin(); it != channels.rend(); ++it)
+        if ((*it)->use == use) return *it;
+    return nullptr;
+}
+
+bool FakeMedia::Finish(MediaUse use) {
+    FakeChannel* channel = Latest(use);
+    return channel && channel->Finish();
+}
+
+std::vector<std::string> FakeMedia::Calls(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : log)
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+    return found;
 }
 
 }  // namespace plat

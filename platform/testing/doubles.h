@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/media.h"
 #include "platform/process.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -183,6 +185,70 @@ public:
 
 private:
     ServiceGuard<ProcessStarter> guard_{&Services::process, this};
+};
+
+class FakeMedia;
+
+// A channel whose play reaches its end only when a test says so (Finish). It keeps to the
+// channel's rules (Stop keeps the position, Rewind restarts a running play, Run after the end
+// does nothing until Rewind) and writes every call but IsComplete into its media's log as
+// "music open <path>", "sound run", "music volume -5000", "music volume 100 refused"….
+class FakeChannel : public MediaChannel {
+public:
+    FakeChannel(FakeMedia* media, MediaUse use) : use(use), media_(media) {}
+    ~FakeChannel() override;
+    bool Open(const std::filesystem::path& path) override;
+    void Close() override;
+    bool IsOpen() const override { return open; }
+    void Run() override;
+    void Stop() override;
+    void Rewind() override;
+    bool IsComplete() override;
+    bool SetVolume(int32_t level) override;
+
+    // The running play reaches the end of the file; false when nothing runs.
+    bool Finish();
+    double Linear() const { return LevelToLinear(level); }
+
+    const MediaUse use;
+    std::filesystem::path path;
+    bool open = false;
+    bool running = false;
+    bool ended = false;
+    bool atStart = true;
+    int starts = 0;                // plays begun from the start of the file
+    int polls = 0;                 // IsComplete calls
+    int32_t level = kMediaLevelFull;
+    std::vector<int32_t> levels;   // every level set, in order
+
+private:
+    friend class FakeMedia;
+    void Log(const std::string& call);
+    FakeMedia* media_;  // null once the media double has ended
+};
+
+// Makes FakeChannels and keeps the live ones. A file named in unplayable (or every file, with
+// openOk false) fails to open.
+class FakeMedia : public MediaService {
+public:
+    ~FakeMedia() override;
+    std::unique_ptr<MediaChannel> CreateChannel(MediaUse use) override;
+    // The newest live channel of that use, or null.
+    FakeChannel* Latest(MediaUse use) const;
+    // Ends the running play of the newest channel of that use; false when it is not running.
+    bool Finish(MediaUse use);
+    // Log lines that begin with prefix ("music ", "sound run"…), in order.
+    std::vector<std::string> Calls(const std::string& prefix) const;
+
+    std::vector<FakeChannel*> channels;  // live, in order of making
+    std::vector<std::string> log;        // every call of every channel, in order
+    int made = 0;
+    std::set<std::filesystem::path> unplayable;
+    bool openOk = true;
+
+private:
+    friend class FakeChannel;
+    ServiceGuard<MediaService> guard_{&Services::media, this};
 };
 
 }  // namespace plat
