@@ -102,6 +102,8 @@ void TStringList::SetText(std::string_view text) {
     lines_.clear();
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
+    // One pass to count the breaks saves the list's regrowth on large documents.
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     size_t i = 0;
     while (i < text.size()) {

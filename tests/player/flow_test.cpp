@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QTimer>
 #include <filesystem>
 #include <string>
@@ -336,4 +337,16 @@ TEST(PlayerPackage, PackagesAndSelfRunningPackagesPlayAndExtractOnce) {
         EXPECT_TRUE(p.dialogs.boxes.empty());
         EXPECT_EQ(testutil::ReadFileBytes((p.folder / "story/se.wav").string()), "changed by the user");
     }
+}
+
+TEST(PlayerStart, WithoutAnArgumentItLooksForThePackageNamedAfterItself) {
+    Player p;
+    p.WriteLibrary();
+    auto form = p.Start({});
+    fs::path expected = plat::HostPathFromQ(QCoreApplication::applicationFilePath());
+    expected.replace_extension(".zp3");
+    EXPECT_EQ(form->FileName, expected);
+    ASSERT_EQ(p.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(p.dialogs.boxes[0].shown.toStdString(), expected.string() + "が見つかりません");
+    EXPECT_TRUE(p.pump.terminated);
 }
