@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/archive/sfileex.h"
 #include "core/archive/sfileex_stream.h"
 #include "platform/cp932.h"
@@ -304,49 +308,208 @@ void TVekGraphic::BlitCopy(TVekGraphic& dest, const Clip& c) const {
         std::memmove(dest.Image->Row32(c.dy + y) + c.dx, Image->Row32(c.sy + y) + c.sx, size_t{4} * static_cast<size_t>(c.w));
 }
 
+// ---------------------------------------------------------------- rows of a blit
+//
+// The one-pixel forms below are the drawing rules themselves. The row forms give the same
+// bytes faster: with SSE2 (every x86-64 has it) they skip blocks of 16 pixels whose alpha
+// values are all 0, copy blocks the mode copies whole, and work the rest four pixels to a
+// vector. A vector reads its pixels before it writes them, so a picture drawing into itself
+// over overlapping rows keeps to the one-pixel forms, where each pixel sees those drawn
+// before it. Elsewhere the one-pixel forms are the row forms.
+
+namespace {
+
+uint32_t HalfPixel(uint32_t d, uint32_t s, uint32_t a) {
+    // Any partial alpha draws the plain average of both colours.
+    return a == 255 ? s : ((d >> 1) & 0x7F7F7F) + ((s >> 1) & 0x7F7F7F);
+}
+
+// Each of blue, green and red computed in place: (d * (255 - a) + s * a) >> 8; fourth byte 0.
+// Blue and red share one 32-bit product: each sum is at most 255 * 255, so neither reaches
+// the other's bits.
+uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t na = 255 - a;
+    const uint32_t rb = (((d & 0xFF00FF) * na + (s & 0xFF00FF) * a) >> 8) & 0xFF00FF;
+    const uint32_t g = (((d & 0xFF00) * na + (s & 0xFF00) * a) >> 8) & 0xFF00;
+    return rb | g;
+}
+
+void MaskPixels(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
+    for (int x = 0; x < n; ++x)
+        if (a[x] != 0) d[x] = s[x];
+}
+
+void HalfPixels(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
+    for (int x = 0; x < n; ++x)
+        if (a[x] != 0) d[x] = HalfPixel(d[x], s[x], a[x]);
+}
+
+void BlendPixels(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
+    for (int x = 0; x < n; ++x)
+        if (a[x] != 0) d[x] = BlendPixel(d[x], s[x], a[x]);
+}
+
+void BlendPixelsAt(uint32_t* d, const uint32_t* s, uint32_t opacity, int n) {
+    for (int x = 0; x < n; ++x) d[x] = BlendPixel(d[x], s[x], opacity);
+}
+
+#if defined(__SSE2__)
+
+constexpr int kBlock = 16;
+
+__m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+__m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+bool Overlap(const uint32_t* d, const uint32_t* s, int n) {
+    const auto dp = reinterpret_cast<uintptr_t>(d), sp = reinterpret_cast<uintptr_t>(s);
+    const auto bytes = static_cast<uintptr_t>(n) * 4;
+    return dp < sp + bytes && sp < dp + bytes;
+}
+
+// 16 bytes of 0x00 / 0xFF flags widened to one 32-bit flag per pixel, four pixels a vector.
+void SpreadFlags(__m128i flags, __m128i out[4]) {
+    const __m128i lo = _mm_unpacklo_epi8(flags, flags), hi = _mm_unpackhi_epi8(flags, flags);
+    out[0] = _mm_unpacklo_epi16(lo, lo);
+    out[1] = _mm_unpackhi_epi16(lo, lo);
+    out[2] = _mm_unpacklo_epi16(hi, hi);
+    out[3] = _mm_unpackhi_epi16(hi, hi);
+}
+
+// 16 alpha values as one 16-bit value per half pixel, four pixels a vector.
+void SpreadAlpha(__m128i alpha, __m128i out[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(alpha, zero), hi = _mm_unpackhi_epi8(alpha, zero);
+    out[0] = _mm_unpacklo_epi16(lo, lo);
+    out[1] = _mm_unpackhi_epi16(lo, lo);
+    out[2] = _mm_unpacklo_epi16(hi, hi);
+    out[3] = _mm_unpackhi_epi16(hi, hi);
+}
+
+void CopyBlock(uint32_t* d, const uint32_t* s) {
+    for (int k = 0; k < kBlock; k += 4) Store(d + k, Load(s + k));
+}
+
+// BlendPixel on four pixels. Each 16-bit lane holds blue and green, or red and the fourth
+// byte; the masked bytes multiply in 16 bits, which hold each sum exactly.
+__m128i Blend4(__m128i d, __m128i s, __m128i a, __m128i na) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i br = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), na), _mm_mullo_epi16(_mm_and_si128(s, low), a)), 8);
+    const __m128i gx = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), na), _mm_mullo_epi16(_mm_srli_epi16(s, 8), a));
+    return _mm_or_si128(br, _mm_and_si128(gx, _mm_set1_epi32(0xFF00)));
+}
+
+void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
+    if (Overlap(d, s, w)) return MaskPixels(d, s, a, w);
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        const __m128i clear = _mm_cmpeq_epi8(Load(a + x), zero);
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (clearBits == 0) {
+            CopyBlock(d + x, s + x);
+            continue;
+        }
+        __m128i keep[4];
+        SpreadFlags(clear, keep);
+        for (int k = 0; k < 4; ++k) Store(d + x + 4 * k, Select(keep[k], Load(d + x + 4 * k), Load(s + x + 4 * k)));
+    }
+    MaskPixels(d + x, s + x, a + x, w - x);
+}
+
+void HalfRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
+    if (Overlap(d, s, w)) return HalfPixels(d, s, a, w);
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(0x7F7F7F);
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        const __m128i alpha = Load(a + x);
+        const __m128i clear = _mm_cmpeq_epi8(alpha, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        const __m128i solid = _mm_cmpeq_epi8(alpha, _mm_set1_epi8(-1));
+        if (_mm_movemask_epi8(solid) == 0xFFFF) {
+            CopyBlock(d + x, s + x);
+            continue;
+        }
+        __m128i keep[4], take[4];
+        SpreadFlags(clear, keep);
+        SpreadFlags(solid, take);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i dv = Load(d + x + 4 * k), sv = Load(s + x + 4 * k);
+            const __m128i mean = _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(dv, 1), half),
+                                               _mm_and_si128(_mm_srli_epi32(sv, 1), half));
+            Store(d + x + 4 * k, Select(keep[k], dv, Select(take[k], sv, mean)));
+        }
+    }
+    HalfPixels(d + x, s + x, a + x, w - x);
+}
+
+void BlendRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
+    if (Overlap(d, s, w)) return BlendPixels(d, s, a, w);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        const __m128i alpha = Load(a + x);
+        const int clearBits = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha, zero));
+        if (clearBits == 0xFFFF) continue;
+        __m128i as[4];
+        SpreadAlpha(alpha, as);
+        if (clearBits == 0) {
+            for (int k = 0; k < 4; ++k)
+                Store(d + x + 4 * k, Blend4(Load(d + x + 4 * k), Load(s + x + 4 * k), as[k], _mm_sub_epi16(full, as[k])));
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            // Alpha 0 leaves the pixel as it was, fourth byte included.
+            const __m128i dv = Load(d + x + 4 * k);
+            const __m128i drawn = Blend4(dv, Load(s + x + 4 * k), as[k], _mm_sub_epi16(full, as[k]));
+            Store(d + x + 4 * k, Select(_mm_cmpeq_epi32(as[k], zero), dv, drawn));
+        }
+    }
+    BlendPixels(d + x, s + x, a + x, w - x);
+}
+
+void BlendRowAt(uint32_t* d, const uint32_t* s, uint32_t opacity, int w) {
+    if (Overlap(d, s, w)) return BlendPixelsAt(d, s, opacity, w);
+    const auto o = static_cast<short>(opacity);
+    const __m128i a = _mm_set1_epi16(o), na = _mm_set1_epi16(static_cast<short>(255 - o));
+    int x = 0;
+    for (; x + 4 <= w; x += 4) Store(d + x, Blend4(Load(d + x), Load(s + x), a, na));
+    BlendPixelsAt(d + x, s + x, opacity, w - x);
+}
+
+#else
+
+void MaskRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) { MaskPixels(d, s, a, w); }
+void HalfRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) { HalfPixels(d, s, a, w); }
+void BlendRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) { BlendPixels(d, s, a, w); }
+void BlendRowAt(uint32_t* d, const uint32_t* s, uint32_t opacity, int w) { BlendPixelsAt(d, s, opacity, w); }
+
+#endif
+
+}  // namespace
+
 void TVekGraphic::BlitMask(TVekGraphic& dest, const Clip& c) const {
     for (int y = 0; y < c.h; ++y) {
         uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
-        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
-        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
-        for (int x = 0; x < c.w; ++x)
-            if (a[x] != 0) d[x] = s[x];
+        MaskRow(d, Image->Row32(c.sy + y) + c.sx, Alpha->ScanLine(c.sy + y) + c.sx, c.w);
     }
 }
 
 void TVekGraphic::BlitHalf(TVekGraphic& dest, const Clip& c) const {
     for (int y = 0; y < c.h; ++y) {
         uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
-        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
-        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
-        for (int x = 0; x < c.w; ++x) {
-            if (a[x] == 0) continue;
-            // Any partial alpha draws the plain average of both colours.
-            d[x] = a[x] == 255 ? s[x] : ((d[x] >> 1) & 0x7F7F7F) + ((s[x] >> 1) & 0x7F7F7F);
-        }
+        HalfRow(d, Image->Row32(c.sy + y) + c.sx, Alpha->ScanLine(c.sy + y) + c.sx, c.w);
     }
 }
-
-namespace {
-
-// Each of blue, green and red computed in place: (d * (255 - a) + s * a) >> 8; fourth byte 0.
-uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t a) {
-    const uint32_t na = 255 - a;
-    const uint32_t b = (((d & 0xFF) * na + (s & 0xFF) * a) >> 8) & 0xFF;
-    const uint32_t g = (((d & 0xFF00) * na + (s & 0xFF00) * a) >> 8) & 0xFF00;
-    const uint32_t r = (((d & 0xFF0000) * na + (s & 0xFF0000) * a) >> 8) & 0xFF0000;
-    return b | g | r;
-}
-
-}  // namespace
 
 void TVekGraphic::BlitAlpha(TVekGraphic& dest, const Clip& c) const {
     for (int y = 0; y < c.h; ++y) {
         uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
-        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
-        const uint8_t* a = Alpha->ScanLine(c.sy + y) + c.sx;
-        for (int x = 0; x < c.w; ++x)
-            if (a[x] != 0) d[x] = BlendPixel(d[x], s[x], a[x]);
+        BlendRow(d, Image->Row32(c.sy + y) + c.sx, Alpha->ScanLine(c.sy + y) + c.sx, c.w);
     }
 }
 
@@ -370,8 +533,7 @@ void TVekGraphic::BlendBlit(TVekGraphic& dest, int dx, int dy, int w, int h, int
     const auto o = static_cast<uint32_t>(std::clamp(opacity, 0, 255));
     for (int y = 0; y < c.h; ++y) {
         uint32_t* d = dest.Image->Row32(c.dy + y) + c.dx;
-        const uint32_t* s = Image->Row32(c.sy + y) + c.sx;
-        for (int x = 0; x < c.w; ++x) d[x] = BlendPixel(d[x], s[x], o);
+        BlendRowAt(d, Image->Row32(c.sy + y) + c.sx, o, c.w);
     }
 }
 

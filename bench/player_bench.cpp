@@ -1,0 +1,156 @@
+// The player's screen beside the plain C++ doing the same work: composing window 0 from 32
+// full-size layers at 1280 x 720 (semi-transparent, and opaque) against memcpy of the same
+// bytes, from one frame and from a frame per layer; and the player's
+// start-up to its first picture on a one-picture work against starting `true`.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/vek_grf.h"
+#include "platform/cp932.h"
+#include "player/vek_scrn.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kLayers = 32;
+
+// Stacks kLayers full-size visible layers on the base. Every pixel's colour differs from its
+// neighbours' and from the other layers'. With an alpha plane, odd layers are 128 throughout
+// and even layers a diagonal ramp through every value from 0 to 255, so nearly every block of
+// pixels mixes values and the composer cannot skip or copy its way through.
+void StackLayers(player::TVekScreen& screen, uint8_t mode) {
+    player::TVekLayer* below = screen.Base.get();
+    for (int i = 0; i < kLayers; ++i) {
+        player::TVekLayer* layer = screen.InsertLayer(below);
+        core::TVekGraphic& picture = *layer->Image;
+        picture.SetAlphaMode(mode);
+        picture.SetSize(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            uint32_t* row = picture.Image->Row32(y);
+            for (int x = 0; x < kWidth; ++x)
+                row[x] = (static_cast<uint32_t>(y * kWidth + x) * 2654435761u) ^ (0x102030u * static_cast<uint32_t>(i + 1));
+            if (!picture.Alpha) continue;
+            uint8_t* alpha = picture.Alpha->ScanLine(y);
+            for (int x = 0; x < kWidth; ++x) alpha[x] = i % 2 ? 128 : static_cast<uint8_t>(x + y + 8 * i);
+        }
+        layer->Width = kWidth;
+        layer->Height = kHeight;
+        layer->Visible = true;
+        below = layer;
+    }
+}
+
+void Compose(benchmark::State& state, uint8_t mode) {
+    player::TVekScreen screen(kWidth, kHeight);
+    StackLayers(screen, mode);
+    for (auto _ : state) {
+        screen.Compose();
+        benchmark::DoNotOptimize(screen.Final.get());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * kWidth * kHeight * 4);
+}
+
+// Semi-transparent layers blending into each other: every layer is drawn.
+void ComposeLayers(benchmark::State& state) { Compose(state, core::amBlend); }
+BENCHMARK(ComposeLayers)->Unit(benchmark::kMillisecond);
+
+// Opaque layers: only the top one can show.
+void ComposeOpaqueLayers(benchmark::State& state) { Compose(state, core::amNone); }
+BENCHMARK(ComposeOpaqueLayers)->Unit(benchmark::kMillisecond);
+
+void MemcpySameBytes(benchmark::State& state) {
+    const size_t frame = size_t{kWidth} * kHeight * 4;
+    std::vector<char> from(frame, 1), to(frame);
+    for (auto _ : state) {
+        for (int i = 0; i < kLayers; ++i) {
+            std::memcpy(to.data(), from.data(), frame);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
+}
+BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied from kLayers pictures of their own, as composing reads them: too
+// many to stay in the cache, unlike the one frame above.
+void MemcpyFromEachLayer(benchmark::State& state) {
+    const size_t frame = size_t{kWidth} * kHeight * 4;
+    std::vector<std::vector<char>> from(kLayers, std::vector<char>(frame, 1));
+    std::vector<char> to(frame);
+    for (auto _ : state) {
+        for (const std::vector<char>& layer : from) {
+            std::memcpy(to.data(), layer.data(), frame);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
+}
+BENCHMARK(MemcpyFromEachLayer)->Unit(benchmark::kMillisecond);
+
+int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envText(extraEnv);
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// A work of one page whose opening picture the player shows first; the library is the built one.
+std::string OnePictureWork() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zorbel-startup-bench";
+    std::filesystem::create_directories(folder);
+    const std::string doc = plat::J(
+        "///\r\n<Head=\"Zorbel\">\r\nTitle=bench\r\nOpening=open.png\r\nFileType=QY3\r\nCommandVersion=19\r\n"
+        "<Head End>\r\n<Book=\"スタートブック\">\r\n<Page=\"スタートページ\">\r\n@Effect\r\n<Page End>\r\n<Book End>\r\n");
+    std::ofstream(folder / "bench.zf3", std::ios::binary) << doc;
+    core::TVekGraphic picture;
+    picture.SetSize(640, 480);
+    picture.FillRect(0, 0, 640, 480, 0x336699u);
+    picture.Image->ToQImage().save(QString::fromStdString((folder / "open.png").string()));
+    return (folder / "bench.zf3").string();
+}
+
+void StartupToFirstFrame(benchmark::State& state) {
+    const char* bin = std::getenv("ZORBEL_BIN");
+    const std::string player = std::string(bin ? bin : "build/bin") + "/zorbelplay";
+    const std::string work = OnePictureWork();
+    for (auto _ : state) Run({player, work}, {"QT_QPA_PLATFORM=offscreen", "ZORBEL_QUIT_AFTER_FIRST_FRAME=1"});
+}
+BENCHMARK(StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void StartTrue(benchmark::State& state) {
+    for (auto _ : state) Run({"true"}, {});
+}
+BENCHMARK(StartTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
