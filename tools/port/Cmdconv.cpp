@@ -115,28 +115,39 @@ std::vector<TConvertWarning> TCommandConvert::ConvertPage(const std::string& boo
     Output.Clear();
     Warnings.clear();
     if (!File) return {};
-    book_ = book;
-    page_ = page;
     const int32_t n = File->GetCommandLineCount(book, page);
-    try {
-        for (int32_t i = 0; i < n; ++i) {
-            lineNo_ = i + 1;
-            ConvertLine(File->GetCommandLine(book, page, i));
-        }
-    } catch (const plat::EConvertError& e) {
-        const std::string where = Location(book_, page_, lineNo_);
-        book_.clear();
-        page_.clear();
-        lineNo_ = 0;
-        throw plat::EConvertError(where + e.Message());
-    }
-    book_.clear();
-    page_.clear();
-    lineNo_ = 0;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) lines.push_back(File->GetCommandLine(book, page, i));
+    ConvertLines(book, page, lines);
     // The page is changed only once every line has been read, so a failure above leaves it whole.
     for (int32_t i = 0; i < n; ++i) File->DeleteCommandLine(book, page, 0);
     for (const std::string& line : Output.Lines()) File->AppendCommandLine(book, page, line);
     return Warnings;
+}
+
+void TCommandConvert::ConvertLines(const std::string& book, const std::string& page,
+                                   std::span<const std::string> lines) {
+    Output.Clear();
+    Warnings.clear();
+    book_ = book;
+    page_ = page;
+    const auto forget = [this] {
+        book_.clear();
+        page_.clear();
+        lineNo_ = 0;
+    };
+    try {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            lineNo_ = static_cast<int32_t>(i + 1);
+            ConvertLine(lines[i]);
+        }
+    } catch (const plat::EConvertError& e) {
+        const std::string where = Location(book_, page_, lineNo_);
+        forget();
+        throw plat::EConvertError(where + e.Message());
+    }
+    forget();
 }
 
 void TCommandConvert::UpdateHeader() {
@@ -294,7 +305,13 @@ void TCommandConvert::AddIfEnd(const TOptParam& options) {
     if (options.If.Operator != opNone) AddLine("@endif");
 }
 
-void TCommandConvert::AddParam(const std::string& key, const std::string& value) { Output.Add(key + "=" + value); }
+void TCommandConvert::AddParam(std::string_view key, std::string_view value) {
+    // One allocation per line: a converted script writes several lines for each old one.
+    std::string line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append(1, '=').append(value);
+    Output.Add(std::move(line));
+}
 
 void TCommandConvert::AddLine(const std::string& line) { Output.Add(line); }
 

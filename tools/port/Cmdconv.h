@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/strings.h"
@@ -91,6 +93,11 @@ public:
     // that is no colour raises plat::EConvertError naming the page and line, and the page keeps
     // its old lines. Nothing happens without File or when the page does not exist.
     std::vector<TConvertWarning> ConvertPage(const std::string& book, const std::string& page);
+    // The same conversion for body lines held elsewhere: Output (cleared first) receives the
+    // converted lines and Warnings the page's warnings; nothing else is touched. Raises as
+    // ConvertPage does. A whole document converts in one pass this way, without a document
+    // edit per line.
+    void ConvertLines(const std::string& book, const std::string& page, std::span<const std::string> lines);
     // LegacyMode, ConvertVersion, CommandVersion and FileType in head block "Zorbel".
     void UpdateHeader();
     // Appends the converted lines of one old line to Output; false when the line matches no
@@ -112,7 +119,7 @@ public:
     // --- output ---
     void AddIfBegin(const TOptParam& options);
     void AddIfEnd(const TOptParam& options);
-    void AddParam(const std::string& key, const std::string& value);
+    void AddParam(std::string_view key, std::string_view value);
     void AddLine(const std::string& line);
 
     // --- shared text operations ---
