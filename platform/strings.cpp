@@ -90,7 +90,10 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
 }
 
 std::string TStringList::Text() const {
+    size_t size = 0;
+    for (const auto& line : lines_) size += line.size() + 2;
     std::string out;
+    out.reserve(size);
     for (const auto& line : lines_) {
         out += line;
         out += "\r\n";
