@@ -57,15 +57,7 @@ QFont ListFont() {
     return font;
 }
 
-// Runs a handler so that no exception reaches the event loop.
-template <class Handler>
-void Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        plat::ShowError(e);
-    }
-}
+using plat::Guarded;
 
 QString HistoryCaption(int slot, const fs::path& path) {
     QString name = plat::ShownPath(path.filename());

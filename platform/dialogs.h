@@ -57,6 +57,16 @@ DialogService& Dialogs();
 // The standard error box for a failure (the exception's text).
 void ShowError(const std::exception& e);
 
+// Runs a handler so that no exception reaches the event loop: it is shown in the error box.
+template <class Handler>
+void Guarded(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
 class QtDialogs : public DialogService {
 public:
     int MessageBox(const QString& text, MsgKind kind, unsigned buttons) override;
