@@ -60,6 +60,10 @@ bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, plat::kMaxPictureSide, plat::kMaxPictureSide);
+    // Pictures need no large side chunks: a text chunk claiming hundreds of megabytes must
+    // not make the loader allocate them.
+    png_set_chunk_malloc_max(png, 8u << 20);
+    png_set_chunk_cache_max(png, 128);
     png_read_info(png, info);
     int bitDepth = 0;
     png_get_IHDR(png, info, &header->width, &header->height, &bitDepth, &header->colorType,

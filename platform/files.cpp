@@ -4,11 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,20 +41,31 @@ size_t LastSeparator(std::string_view s) {
     return found;
 }
 
-bool SameAsciiFolded(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
+// Host names fold every byte: UTF-8 never puts an ASCII byte inside a longer character.
+std::string FoldedHostName(const std::string& name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+// The first entry of folder, in the folder's own order, that differs from name only in the case
+// of ASCII letters; empty when none does.
+HostPath FindFolded(const HostPath& folder, const std::string& name) {
+    std::error_code ec;
+    const std::string key = FoldedHostName(name);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const HostPath found = entry.path().filename();
+        if (FoldedHostName(found.native()) == key) return found;
     }
-    return true;
+    return {};
 }
 
 // base joined with each component of rest; a component missing under its exact name is replaced
-// by an entry of its folder that differs only in the case of ASCII letters.
-HostPath ResolveCase(const HostPath& base, const HostPath& rest) {
+// by what find(folder, name) gives: an entry of its folder that differs only in the case of
+// ASCII letters.
+template <class Find>
+HostPath ResolveCase(const HostPath& base, const HostPath& rest, Find&& find) {
     std::error_code ec;
     HostPath current = base;
     bool matching = true;
@@ -57,14 +76,7 @@ HostPath ResolveCase(const HostPath& base, const HostPath& rest) {
             current = candidate;
             continue;
         }
-        HostPath found;
-        const HostPath folder = current.empty() ? HostPath(".") : current;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (SameAsciiFolded(entry.path().filename().native(), name)) {
-                found = entry.path().filename();
-                break;
-            }
-        }
+        const HostPath found = find(current.empty() ? HostPath(".") : current, name);
         if (found.empty()) {
             // Nothing deeper can match once a folder is missing.
             matching = false;
@@ -74,6 +86,13 @@ HostPath ResolveCase(const HostPath& base, const HostPath& rest) {
         }
     }
     return current;
+}
+
+// One spelling of a folder for the listings: without a trailing separator.
+std::string FolderKey(const HostPath& folder) {
+    std::string key = folder.native();
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
 }
 
 HostPath DecodeWorkName(const std::string& workName) {
@@ -92,14 +111,42 @@ HostPath WorkPath(const HostPath& folder, const std::string& workName) {
     std::error_code ec;
     const HostPath exact = folder / name;
     if (fs::exists(exact, ec)) return exact;
-    return ResolveCase(folder, name);
+    return ResolveCase(folder, name, FindFolded);
 }
 
 HostPath WorkPath(const std::string& workPath) {
     const HostPath path = DecodeWorkName(workPath);
     std::error_code ec;
     if (path.empty() || fs::exists(path, ec)) return path;
-    return ResolveCase(path.root_path(), path.relative_path());
+    return ResolveCase(path.root_path(), path.relative_path(), FindFolded);
+}
+
+HostPath WorkFolders::Resolve(const HostPath& folder, const std::string& workName) {
+    const HostPath name = DecodeWorkName(workName);
+    if (name.is_absolute() || folder.empty()) return WorkPath(workName);
+    std::error_code ec;
+    const HostPath exact = folder / name;
+    if (fs::exists(exact, ec)) return exact;
+    return ResolveCase(folder, name, [this](const HostPath& in, const std::string& part) { return Find(in, part); });
+}
+
+HostPath WorkFolders::Find(const HostPath& folder, const std::string& name) {
+    const auto [it, fresh] = listings_.try_emplace(FolderKey(folder));
+    if (fresh) {
+        std::error_code ec;
+        // The first of several spellings in the folder's order wins, as in WorkPath.
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const HostPath found = entry.path().filename();
+            it->second.try_emplace(FoldedHostName(found.native()), found);
+        }
+    }
+    const auto hit = it->second.find(FoldedHostName(name));
+    return hit == it->second.end() ? HostPath() : hit->second;
+}
+
+void WorkFolders::Remember(const HostPath& path) {
+    const auto it = listings_.find(FolderKey(path.has_parent_path() ? path.parent_path() : HostPath(".")));
+    if (it != listings_.end()) it->second.try_emplace(FoldedHostName(path.filename().native()), path.filename());
 }
 
 bool ToWorkName(const HostPath& name, std::string& workName) {
@@ -239,6 +286,25 @@ QString SystemErrorText(int error) { return QString::fromStdString(std::generic_
 
 namespace {
 
+// ReplaceFile's named temporary files: this prefix and mkstemp's six letters or digits.
+constexpr char kTempPrefix[] = ".zorbel-replace-";
+constexpr size_t kTempRandom = 6;
+constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// File times come from the coarse clock; the start taken from it too can never be later than
+// the time of a file made after it.
+const timespec kProcessStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}();
+
+std::atomic<bool> useUnnamed{true};
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 mode_t CurrentUmask() {
     static const mode_t mask = [] {
         const mode_t m = umask(0);
@@ -248,18 +314,41 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+[[noreturn]] void RaiseCreate(const HostPath& path, int error) {
+    throw EFCreateError(QStringLiteral("ファイル「%1」を作成できません（%2）").arg(ShownPath(path), SystemErrorText(error)));
+}
+
 [[noreturn]] void RaiseWrite(const HostPath& path, int error) {
     throw EWriteError(QStringLiteral("ファイル「%1」に書き込めません（%2）").arg(ShownPath(path), SystemErrorText(error)));
 }
 
-// Flushes a file's data to the device (the rename must never publish a file still in the cache).
-void SyncFile(const HostPath& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseWrite(path, errno);
-    const int synced = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (synced != 0) RaiseWrite(path, error);
+[[noreturn]] void RaiseReplace(const HostPath& path, int error) {
+    throw EWriteError(QStringLiteral("ファイル「%1」を置き換えられません（%2）").arg(ShownPath(path), SystemErrorText(error)));
+}
+
+// The writer's failure as the user should read it: about the file being saved, not about the
+// temporary file it was writing. Called while the failure is being handled.
+[[noreturn]] void RethrowNaming(const Exception& e, const HostPath& temp, const HostPath& target) {
+    const QString from = QStringLiteral("「%1」").arg(ShownPath(temp));
+    QString text = e.Shown();
+    if (!text.contains(from)) throw;
+    text.replace(from, QStringLiteral("「%1」").arg(ShownPath(target)));
+    if (dynamic_cast<const EReadError*>(&e)) throw EReadError(text);
+    if (dynamic_cast<const EWriteError*>(&e)) throw EWriteError(text);
+    if (dynamic_cast<const EFOpenError*>(&e)) throw EFOpenError(text);
+    if (dynamic_cast<const EFCreateError*>(&e)) throw EFCreateError(text);
+    if (dynamic_cast<const EStreamError*>(&e)) throw EStreamError(text);
+    if (dynamic_cast<const EConvertError*>(&e)) throw EConvertError(text);
+    if (dynamic_cast<const EOutOfMemory*>(&e)) throw EOutOfMemory(text);
+    throw Exception(text);
+}
+
+std::string RandomLetters() {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kTempLetters - 2);
+    std::string letters;
+    for (size_t i = 0; i < kTempRandom; ++i) letters += kTempLetters[pick(engine)];
+    return letters;
 }
 
 void SyncFolder(const HostPath& folder) {
@@ -270,30 +359,161 @@ void SyncFolder(const HostPath& folder) {
     ::close(fd);
 }
 
+// Each folder is cleaned once per run; later replacements there only add files that are ours.
+void RemoveStaleTemporariesOnce(const HostPath& folder) {
+    static std::mutex guard;
+    static std::unordered_set<std::string> cleaned;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!cleaned.insert(FolderKey(folder)).second) return;
+    }
+    RemoveStaleTemporaries(folder);
+}
+
+// The file a replacing write fills: without a name where the file system allows it, so that a
+// run killed on the way leaves nothing; else under a temporary name. While it has a temporary
+// name it is locked, which tells RemoveStaleTemporaries that its maker still runs.
+class TempFile {
+public:
+    TempFile(const HostPath& folder, const HostPath& target) : folder_(folder) {
+        if (!useUnnamed || !OpenUnnamed()) OpenNamed(target);
+    }
+    ~TempFile() {
+        if (!name_.empty()) ::unlink(name_.c_str());
+        ::close(fd_);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int Fd() const { return fd_; }
+    const HostPath& WriterPath() const { return writerPath_; }
+    bool Named() const { return !name_.empty(); }
+
+    // Puts the file in target's place: the old file or the new one, whole, at every moment.
+    void Publish(const HostPath& target, bool targetExists) {
+        if (name_.empty()) {
+            // A new target takes the file directly, so no other name ever shows.
+            if (!targetExists && Link(target)) return;
+            if (!targetExists && errno != EEXIST) RaiseReplace(target, errno);
+            // Linking cannot replace; renaming a temporary name over the target can.
+            LinkUnderTemporaryName(target);
+        }
+        if (::rename(name_.c_str(), target.c_str()) != 0) RaiseReplace(target, errno);
+        name_.clear();
+    }
+
+private:
+    bool OpenUnnamed() {
+        // Without /proc the writer could not open the file, nor could it be linked into place.
+        static const bool haveProc = ::access("/proc/self/fd", F_OK) == 0;
+        if (!haveProc) return false;
+        const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0) return false;  // no unnamed files here; the named way reports real failures
+        fd_ = fd;
+        writerPath_ = "/proc/self/fd/" + std::to_string(fd);
+        return true;
+    }
+
+    void OpenNamed(const HostPath& target) {
+        for (;;) {
+            std::string pattern = (folder_ / (std::string(kTempPrefix) + std::string(kTempRandom, 'X'))).native();
+            const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd < 0) RaiseCreate(target, errno);
+            ::flock(fd, LOCK_EX);
+            // Another program's clean-up may have removed it between its making and the lock.
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+                ::close(fd);
+                continue;
+            }
+            fd_ = fd;
+            name_ = writerPath_ = HostPath(pattern);
+            return;
+        }
+    }
+
+    bool Link(const HostPath& to) const {
+        return ::linkat(AT_FDCWD, writerPath_.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+    void LinkUnderTemporaryName(const HostPath& target) {
+        // From now on the file has a name a clean-up could find; the lock keeps it off.
+        ::flock(fd_, LOCK_EX);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            HostPath name = folder_ / (kTempPrefix + RandomLetters());
+            if (Link(name)) {
+                name_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST) RaiseReplace(target, errno);
+        }
+        RaiseReplace(target, EEXIST);
+    }
+
+    HostPath folder_;
+    int fd_ = -1;
+    HostPath writerPath_;
+    HostPath name_;  // the temporary name while the file has one
+};
+
 }  // namespace
 
-void ReplaceFile(const HostPath& target, const std::function<void(const HostPath& temp)>& writer) {
+bool IsReplaceTemporary(const std::string& name) {
+    const std::string_view prefix(kTempPrefix);
+    if (name.size() != prefix.size() + kTempRandom || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return name.find_first_not_of(kTempLetters, prefix.size()) == std::string::npos;
+}
+
+void RemoveStaleTemporaries(const HostPath& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsReplaceTemporary(entry->d_name)) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        // Made before this process began, and nobody holds it: its maker is gone.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Before(info.st_mtim, kProcessStart) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+void UseUnnamedTemporaries(bool use) { useUnnamed = use; }
+
+void ReplaceFile(const HostPath& target, const std::function<void(const HostPath& temp)>& writer, ReplaceSync sync) {
     const HostPath folder = target.has_parent_path() ? target.parent_path() : HostPath(".");
-    std::string pattern = (folder / ("." + target.filename().native() + ".XXXXXX")).native();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw EFCreateError(QStringLiteral("ファイル「%1」を作成できません（%2）").arg(ShownPath(target), SystemErrorText(errno)));
+    RemoveStaleTemporariesOnce(folder);
     // The new file gets the old one's permissions, or the usual ones for a new file.
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-    ::close(fd);
-    const HostPath temp(pattern);
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    const mode_t mode = exists && ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    TempFile temp(folder, target);
+    // An unnamed file was made with the usual mode already.
+    if (exists || temp.Named()) ::fchmod(temp.Fd(), mode);
     try {
-        writer(temp);
-        SyncFile(temp);
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            throw EWriteError(QStringLiteral("ファイル「%1」を置き換えられません（%2）").arg(ShownPath(target), SystemErrorText(errno)));
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+        writer(temp.WriterPath());
+    } catch (const Exception& e) {
+        RethrowNaming(e, temp.WriterPath(), target);
     }
-    SyncFolder(folder);
+    // The new name must never publish a file whose data is still only in the cache.
+    if (sync == ReplaceSync::Now && ::fsync(temp.Fd()) != 0) RaiseWrite(target, errno);
+    temp.Publish(target, exists);
+    if (sync == ReplaceSync::Now) SyncFolder(folder);
+}
+
+void SyncFileSystem(const HostPath& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::syncfs(fd) == 0) {
+        ::close(fd);
+        return;
+    }
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw EWriteError(QStringLiteral("フォルダ「%1」の内容をディスクに書き込めません（%2）").arg(ShownPath(folder), SystemErrorText(error)));
 }
 
 }  // namespace plat

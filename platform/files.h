@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -22,6 +23,24 @@ using HostPath = std::filesystem::path;
 HostPath WorkPath(const HostPath& folder, const std::string& workName);
 // A work name that is a whole path by itself (absolute, or relative to the current folder).
 HostPath WorkPath(const std::string& workPath);
+// WorkPath for many names at once: a folder is listed at most once, the first time a name is
+// missing there under its exact spelling, instead of once for every such name. The results are
+// WorkPath's as long as the folders change only by files this program makes and Remembers.
+class WorkFolders {
+public:
+    HostPath Resolve(const HostPath& folder, const std::string& workName);
+    // A file this program has just made: later names that differ only in case find it.
+    void Remember(const HostPath& path);
+    // Forgets every listing (the folders may have changed since).
+    void Clear() { listings_.clear(); }
+
+private:
+    using Listing = std::unordered_map<std::string, HostPath>;  // folded name -> name on disk
+    HostPath Find(const HostPath& folder, const std::string& name);
+
+    std::unordered_map<std::string, Listing> listings_;  // by folder
+};
+
 // The work-name (code page 932) form of a host file name; false when a character has no
 // code page 932 form.
 bool ToWorkName(const HostPath& name, std::string& workName);
@@ -54,11 +73,33 @@ bool IsSafeRelativeName(const std::string& name);
 // True when name is one bare file name: IsSafeRelativeName and no separator, ":" or control byte.
 bool IsBareName(const std::string& name);
 
-// Replaces target with what writer writes: writer fills a new temporary file beside target
-// (its host path is given); the file is then flushed to disk, renamed over target and the
-// folder flushed too. When anything fails (writer raises, a write, flush or rename fails) the
-// temporary file is removed, target stays as it was, and the failure is raised with its cause.
-void ReplaceFile(const HostPath& target, const std::function<void(const HostPath& temp)>& writer);
+// When a replacing write reaches the disk.
+enum class ReplaceSync {
+    Now,    // the file and its folder are flushed before ReplaceFile returns
+    Later,  // the caller flushes many files at once afterwards (SyncFileSystem)
+};
+
+// Replaces target with what writer writes: writer fills a new temporary file beside target; the
+// file takes target's place only once the writer returned, and is flushed to disk (with its
+// folder) as sync says. The host path writer gets may name a file without a name in the folder
+// (/proc/self/fd/N): the writer opens it for writing (truncating is fine), and neither renames
+// nor removes it. A run killed on the way leaves nothing behind where the file system has
+// unnamed files; elsewhere it leaves one file named like IsReplaceTemporary, which the next
+// ReplaceFile into that folder by any of our programs removes. When anything fails (writer
+// raises, a write, flush or rename fails) target stays as it was, nothing is left behind and
+// the failure is raised with its cause, naming target where it named the temporary file.
+// The new file gets the old one's permissions, or 0666 less the umask.
+void ReplaceFile(const HostPath& target, const std::function<void(const HostPath& temp)>& writer,
+                 ReplaceSync sync = ReplaceSync::Now);
+// Flushes everything written to the file system that holds folder; raises EWriteError with the cause.
+void SyncFileSystem(const HostPath& folder);
+// Whether a file name is one of ReplaceFile's named temporary files.
+bool IsReplaceTemporary(const std::string& name);
+// Removes the named temporary files that runs killed on the way left in folder: those older than
+// this process that no running program holds locked. ReplaceFile does this once per folder.
+void RemoveStaleTemporaries(const HostPath& folder);
+// Tests switch unnamed temporary files off to see the named way a file system without them takes.
+void UseUnnamedTemporaries(bool use);
 
 // The system's text for an errno value, for messages.
 QString SystemErrorText(int error);

@@ -1,10 +1,13 @@
 #include "core/archive/sfileex.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 
 namespace core {
@@ -65,6 +68,27 @@ bool ReadBE(std::FILE* f, uint32_t& v) {
     if (!ReadExact(f, b, 4)) return false;
     v = GetBE(b);
     return true;
+}
+
+// ---- checksum ----
+
+constexpr size_t kChecksumPeriod = 32;  // one-bit rotations that bring a 32-bit value back
+constexpr size_t kChecksumLanes = kChecksumPeriod / 8;
+
+// The checksum's definition, one byte at a time.
+uint32_t ChecksumBytes(uint32_t sum, const uint8_t* p, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        sum = (sum << 1) | (sum >> 31);
+        sum ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[i])));
+    }
+    return sum;
+}
+
+// Eight bytes at any alignment; only XORed and stored back as bytes, so the byte order does not matter.
+uint64_t LoadWord(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
 // The checksum takes a 32-bit value least significant byte first, whatever the file holds.
@@ -390,12 +414,89 @@ bool FinishDeflate(SatchelWriter& w) {
 }  // namespace
 
 uint32_t SFileEx_Checksum(uint32_t sum, const void* data, size_t length) {
+    // Every step is linear over the bits (a rotation and an XOR; sign extension copies bit 7),
+    // and 32 rotations by one give the value back. So bytes a multiple of 32 apart, counted from
+    // the end, enter the sum with the same rotation: their XOR, taken eight bytes at a time,
+    // enters as one 32-byte block. Byte steps remain only for the uneven head and that block.
     const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < length; ++i) {
-        sum = (sum << 1) | (sum >> 31);
-        sum ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[i])));
+    const size_t head = length % kChecksumPeriod;
+    sum = ChecksumBytes(sum, p, head);
+    p += head;
+    length -= head;
+    if (length == 0) return sum;
+    uint64_t lanes[2 * kChecksumLanes] = {};
+    for (; length >= 2 * kChecksumPeriod; p += 2 * kChecksumPeriod, length -= 2 * kChecksumPeriod)
+        for (size_t k = 0; k < 2 * kChecksumLanes; ++k) lanes[k] ^= LoadWord(p + 8 * k);
+    if (length > 0)
+        for (size_t k = 0; k < kChecksumLanes; ++k) lanes[k] ^= LoadWord(p + 8 * k);
+    for (size_t k = 0; k < kChecksumLanes; ++k) lanes[k] ^= lanes[k + kChecksumLanes];
+    uint8_t block[kChecksumPeriod];
+    std::memcpy(block, lanes, sizeof block);
+    // Whole periods rotate the running value back to itself.
+    return sum ^ ChecksumBytes(0, block, sizeof block);
+}
+
+namespace {
+
+bool WriteAllToFd(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, data, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return false;
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += done;
+        n -= static_cast<size_t>(done);
     }
-    return sum;
+    return true;
+}
+
+// Through the caller's memory: compressed entries, and files the kernel cannot copy between.
+int64_t CopyThroughBuffer(SatchelReader& reader, int fd) {
+    std::vector<char> block(256 * 1024);
+    int64_t written = 0;
+    for (;;) {
+        const size_t n = SFileEx_ReadEntry(block.data(), 1, block.size(), reader);
+        if (n == 0) break;
+        if (!WriteAllToFd(fd, block.data(), n)) return -1;
+        written += static_cast<int64_t>(n);
+        if (n < block.size()) break;
+    }
+    return written;
+}
+
+}  // namespace
+
+int64_t SFileEx_CopyEntryToFd(SatchelReader& reader, int fd) {
+    SatchelEntry* e = reader.Current;
+    if (!e || !reader.File) return 0;
+    if (e->Flags.Compressed) return CopyThroughBuffer(reader, fd);
+    // Stored data needs no look: the kernel moves it from file to file without a copy through
+    // this process. The stream's own position stays where it was; the next open seeks anew.
+    const int in = ::fileno(reader.File.get());
+    int64_t written = 0;
+    while (reader.CurrentRead < e->StoredSize) {
+        loff_t from = e->DataOffset + static_cast<int64_t>(reader.CurrentRead);
+        const ssize_t n = ::copy_file_range(in, &from, fd, nullptr, e->StoredSize - reader.CurrentRead, 0);
+        if (n < 0 && errno == EINTR) continue;
+        // Nothing moved yet, so the stream still stands where the entry's reading stopped.
+        if (n < 0 && written == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return CopyThroughBuffer(reader, fd);
+        if (n < 0) return -1;
+        if (n == 0) break;  // the file ends early: the entry is not whole
+        reader.CurrentRead += static_cast<uint64_t>(n);
+        written += n;
+    }
+    return written;
+}
+
+bool SFileEx_EntryComplete(const SatchelReader& reader) {
+    const SatchelEntry* e = reader.Current;
+    if (!e) return false;
+    if (e->Flags.Compressed) return reader.InflateState == kSatchelZReady;
+    return reader.CurrentRead == e->StoredSize;
 }
 
 // ================= reader =================

@@ -125,6 +125,13 @@ int SFileEx_OpenEntry(int index, SatchelReader& reader);
 int SFileEx_OpenEntryByName(const std::string& name, SatchelReader& reader);
 // Stored entry: whole items read; compressed entry: bytes inflated. 0 at the end or on damage.
 size_t SFileEx_ReadEntry(void* buffer, size_t size, size_t count, SatchelReader& reader);
+// Whether the current entry was read to its end: every stored byte, or a compressed stream up
+// to its own end (its checksum included). False when no entry is current.
+bool SFileEx_EntryComplete(const SatchelReader& reader);
+// The rest of the current entry written to the file descriptor fd at its position: stored data
+// copied inside the kernel where it can, compressed data inflated. The bytes written, or -1 with
+// errno set when writing failed; SFileEx_EntryComplete tells whether the entry came whole.
+int64_t SFileEx_CopyEntryToFd(SatchelReader& reader, int fd);
 int SFileEx_ReadHeader(SatchelHeader& header, SatchelReader& reader);
 bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string& text);
 

@@ -1,8 +1,12 @@
 // The Satchel archive library: the byte layout, reading back what was written, the prefix,
 // appending, the older layout, and damaged files that must fail cleanly.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -96,6 +100,44 @@ TEST(ArchiveChecksum, RotatesAndSignExtends) {
     EXPECT_EQ(SFileEx_Checksum(0, "abc", 3), 0x00000123u);
     EXPECT_EQ(SFileEx_Checksum(0, "\x80", 1), 0xFFFFFF80u);
     EXPECT_EQ(SFileEx_Checksum(0x80000000u, "\x01", 1), 0x00000000u);  // the top bit wraps to bit 0
+}
+
+// The checksum's definition, one byte at a time, to hold the word-wise one against.
+uint32_t ByteChecksum(uint32_t sum, const std::string& bytes) {
+    for (const char c : bytes) {
+        sum = (sum << 1) | (sum >> 31);
+        sum ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+    }
+    return sum;
+}
+
+TEST(ArchiveChecksum, WordsAtATimeGiveTheByteByByteSum) {
+    // Lengths around the 32- and 64-byte periods of the word-wise sum, and random ones up to
+    // several blocks, each at every alignment of a word and with any starting value.
+    std::vector<size_t> lengths = {0, 1, 7, 8, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 4096, 4097};
+    std::mt19937 gen(1234);
+    for (int i = 0; i < 200; ++i) lengths.push_back(gen() % 3000);
+    const std::string pool = RandomBytes(5000, 99);
+    for (const size_t length : lengths) {
+        for (size_t offset = 0; offset < 8; ++offset) {
+            const uint32_t start = static_cast<uint32_t>(gen());
+            const std::string bytes = pool.substr(offset + length % 500, length);
+            ASSERT_EQ(SFileEx_Checksum(start, bytes.data(), bytes.size()), ByteChecksum(start, bytes))
+                << "length " << length << " offset " << offset;
+            // The same bytes at an odd address inside a larger buffer.
+            const char* inside = pool.data() + offset + length % 500;
+            ASSERT_EQ(SFileEx_Checksum(start, inside, length), ByteChecksum(start, bytes));
+        }
+    }
+    // Bytes that only differ in their sign bit, and runs of one byte value, in large blocks.
+    const std::string patterns[] = {std::string(1000, '\x80'), std::string(1000, '\x7F'), std::string(1000, '\xFF'),
+                                    std::string(999, '\x01') + '\x80'};
+    for (const std::string& bytes : patterns) EXPECT_EQ(SFileEx_Checksum(7, bytes.data(), bytes.size()), ByteChecksum(7, bytes));
+    // A sum continued piece by piece equals the sum over the whole.
+    const std::string whole = RandomBytes(777, 5);
+    uint32_t pieces = 0;
+    for (size_t at = 0; at < whole.size(); at += 100) pieces = SFileEx_Checksum(pieces, whole.data() + at, std::min<size_t>(100, whole.size() - at));
+    EXPECT_EQ(pieces, ByteChecksum(0, whole));
 }
 
 // Two entries written from the format table by hand: a stored "a.txt" = "hi" with the
@@ -381,6 +423,62 @@ TEST(ArchiveRead, ReaderCanBeReopenedAndClosedTwice) {
     EXPECT_EQ(r.File, nullptr);
     EXPECT_EQ(SFileEx_OpenEntry(0, r), 0);
     EXPECT_EQ(SFileEx_OpenReader(dir / "missing.zp3", r), 0);
+}
+
+TEST(ArchiveRead, EntriesCopyToAFileWholeFromWhereReadingStopped) {
+    TempDir dir;
+    const std::string stored = RandomBytes(300000, 3);
+    const std::string text = Compressible(200000);
+    WriteArchive(dir / "a.zp3", {{"stored.bin", stored}, {"packed.txt", text, true}, {"empty", ""}});
+    struct Case {
+        const char* name;
+        size_t readFirst;  // bytes taken with SFileEx_ReadEntry before the copy
+        std::string whole;
+    };
+    const Case cases[] = {
+        {"stored.bin", 0, stored}, {"stored.bin", 1000, stored}, {"stored.bin", 300000, stored},
+        {"packed.txt", 0, text},   {"packed.txt", 4096, text},   {"empty", 0, ""},
+    };
+    SatchelReader r;
+    ASSERT_EQ(SFileEx_OpenReader(dir / "a.zp3", r), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.readFirst));
+        ASSERT_EQ(SFileEx_OpenEntryByName(c.name, r), 1);
+        std::string head(c.readFirst, '\0');
+        ASSERT_EQ(SFileEx_ReadEntry(head.data(), 1, head.size(), r), head.size());
+        const std::string out = dir / "out.bin";
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const int64_t written = SFileEx_CopyEntryToFd(r, fd);
+        close(fd);
+        EXPECT_EQ(written, static_cast<int64_t>(c.whole.size() - c.readFirst));
+        EXPECT_TRUE(SFileEx_EntryComplete(r));
+        EXPECT_EQ(head + ReadFileBytes(out), c.whole);
+    }
+    // A write that fails reports -1 with its cause.
+    ASSERT_EQ(SFileEx_OpenEntryByName("stored.bin", r), 1);
+    const int full = open("/dev/full", O_WRONLY);
+    if (full >= 0) {
+        errno = 0;
+        EXPECT_EQ(SFileEx_CopyEntryToFd(r, full), -1);
+        EXPECT_EQ(errno, ENOSPC);
+        close(full);
+    }
+    SFileEx_CloseReader(r);
+
+    // Damage inside a compressed stream: what came is written, and the entry is not whole.
+    std::string bytes = ReadFileBytes(dir / "a.zp3");
+    const size_t at = bytes.find("packed.txt") + 40;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    WriteFileBytes(dir / "damaged.zp3", bytes);
+    ASSERT_EQ(SFileEx_OpenReader(dir / "damaged.zp3", r), 1);
+    ASSERT_EQ(SFileEx_OpenEntryByName("packed.txt", r), 1);
+    const std::string out = dir / "out.bin";
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    SFileEx_CopyEntryToFd(r, fd);
+    close(fd);
+    EXPECT_FALSE(SFileEx_EntryComplete(r));
 }
 
 TEST(ArchiveRead, FileStartsWith) {

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +42,35 @@ void WriteText(const HostPath& path, const std::string& text) {
     stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     stream.Close();
 }
+
+// Names in a folder that are ReplaceFile's temporary files.
+int Temporaries(const fs::path& folder) {
+    int count = 0;
+    for (const std::string& name : Names(folder)) count += IsReplaceTemporary(name) ? 1 : 0;
+    return count;
+}
+
+// The two ways a replacing write takes: an unnamed file, or a temporary name where the file
+// system has no unnamed files.
+struct Way {
+    const char* what;
+    bool unnamed;
+};
+constexpr Way kWays[] = {{"unnamed", true}, {"named", false}};
+
+class WayGuard {
+public:
+    explicit WayGuard(const Way& way) { UseUnnamedTemporaries(way.unnamed); }
+    ~WayGuard() { UseUnnamedTemporaries(true); }
+};
+
+// A fixed moment long past, and one far ahead, as file times.
+void SetFileTime(const fs::path& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+constexpr time_t kLongAgo = 1000000000;  // 2001
+constexpr time_t kFarAhead = 4102444800;  // 2100
 
 }  // namespace
 
@@ -77,7 +109,9 @@ TEST(HostPaths, WorkNamesJoinHostFolders) {
         SCOPED_TRACE(c.workName);
         const fs::path path = WorkPath(folder, c.workName);
         EXPECT_EQ(FileExists(path), c.found);
-        if (c.found) EXPECT_EQ(path, folder / "Data" / "表紙.PNG");
+        if (c.found) {
+            EXPECT_EQ(path, folder / "Data" / "表紙.PNG");
+        }
     }
     std::string workName;
     EXPECT_TRUE(ToWorkName("表紙.png", workName));
@@ -85,6 +119,34 @@ TEST(HostPaths, WorkNamesJoinHostFolders) {
     EXPECT_FALSE(ToWorkName("josé.png", workName));
     EXPECT_EQ(ShownPath(folder / "a"), QString::fromStdString((folder / "a").native()));
     EXPECT_EQ(HostPathFromQ(ShownPath(folder)), folder);
+}
+
+TEST(HostPaths, WorkFoldersResolveAsWorkPathDoes) {
+    testutil::TempDir dir;
+    const fs::path folder = fs::path(dir.path()) / "work";
+    ASSERT_TRUE(ForceDirectories(folder / "Data" / "Sub"));
+    WriteText(folder / "Data" / "表紙.PNG", "x");
+    WriteText(folder / "Data" / "Sub" / "Deep.Wav", "x");
+    WriteText(folder / "readme.TXT", "x");
+    WriteText(folder / "exact.png", "x");
+    const std::string names[] = {
+        sj("data\\表紙.png"), sj("DATA/表紙.PNG"), sj("Data\\表紙.png"), "data\\sub\\deep.wav", "DATA\\SUB\\DEEP.WAV",
+        "README.txt", "readme.TXT", "exact.png", "EXACT.PNG", "missing.png", "nothere\\deep.wav",
+        "data\\missing\\deep.wav", "..\\work\\readme.txt", "./readme.txt", (folder / "readme.txt").string(), "",
+    };
+    WorkFolders folders;
+    for (int round = 0; round < 2; ++round) {  // the second round answers from the listings
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(folders.Resolve(folder, name), WorkPath(folder, name));
+        }
+    }
+    // A file the program makes and remembers is found by a name in another case, as WorkPath
+    // finds it on disk.
+    WriteText(folder / "Data" / "New.PNG", "x");
+    folders.Remember(folder / "Data" / "New.PNG");
+    EXPECT_EQ(folders.Resolve(folder, "data\\new.png"), WorkPath(folder, "data\\new.png"));
+    EXPECT_EQ(folders.Resolve(folder, "data\\new.png"), folder / "Data" / "New.PNG");
 }
 
 TEST(Streams, OpenFailuresAreJapaneseAndNameTheShownPath) {
@@ -149,7 +211,9 @@ TEST(ReplaceFile, KeepsTheOldFileAndTheCauseOnEveryFailure) {
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Shown().contains(c.cause)) << e.what();
         }
-        if (fs::is_regular_file(target)) EXPECT_EQ(testutil::ReadFileBytes(target.string()), "old");
+        if (fs::is_regular_file(target)) {
+            EXPECT_EQ(testutil::ReadFileBytes(target.string()), "old");
+        }
         EXPECT_EQ(Names(folder), std::vector<std::string>{"doc.zf3"});
     }
 }
@@ -165,6 +229,165 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsTheOldPermissions) {
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"josé.zf3"});
+}
+
+TEST(ReplaceFile, EitherWayReplacesWholeAndLeavesNothingBehind) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const WayGuard guard(way);
+        testutil::TempDir dir;
+        const fs::path folder(dir.path());
+        const fs::path target = folder / "doc.zf3";
+        // A new file, then the same file replaced: it keeps the old file's permissions.
+        for (const std::string text : {"first", "second"}) {
+            const bool existed = fs::exists(target);
+            if (existed) {
+                ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            }
+            ReplaceFile(target, [&](const HostPath& temp) {
+                WriteText(temp, text);
+                // While the writer works, the target is the old file or none, and only the
+                // named way shows a name of its own.
+                EXPECT_EQ(fs::exists(target), existed);
+                EXPECT_EQ(Temporaries(folder), way.unnamed ? 0 : 1);
+            });
+            EXPECT_EQ(testutil::ReadFileBytes(target.string()), text);
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"doc.zf3"});
+            if (existed) {
+                struct stat info {};
+                ASSERT_EQ(stat(target.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0640u);
+            }
+        }
+        // A failure keeps the old file and leaves no temporary file.
+        EXPECT_THROW(ReplaceFile(target, [](const HostPath& temp) {
+                         WriteText(temp, "half");
+                         throw EWriteError(QStringLiteral("書き込みを中止しました"));
+                     }),
+                     EWriteError);
+        EXPECT_EQ(testutil::ReadFileBytes(target.string()), "second");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"doc.zf3"});
+        // A new file gets the usual permissions of a new file.
+        const fs::path fresh = folder / "fresh.zf3";
+        ReplaceFile(fresh, [](const HostPath& temp) { WriteText(temp, "x"); });
+        struct stat info {};
+        ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+    }
+}
+
+TEST(ReplaceFile, WriterFailuresNameTheTargetNotTheTemporaryFile) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const WayGuard guard(way);
+        testutil::TempDir dir;
+        const fs::path target = fs::path(dir.path()) / "josé.zf3";
+        try {
+            ReplaceFile(target, [](const HostPath& temp) {
+                TFileStream stream(temp, FileMode::Create);
+                throw EWriteError(QStringLiteral("ファイル「%1」に書き込めません（No space left on device）").arg(ShownPath(temp)));
+            });
+            FAIL() << "no failure raised";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Shown(), QStringLiteral("ファイル「%1」に書き込めません（No space left on device）").arg(ShownPath(target)));
+        }
+        EXPECT_TRUE(Names(dir.path()).empty());
+    }
+}
+
+TEST(ReplaceFile, ARunKilledWhileWritingLeavesNothingOrAFileTheNextRunRemoves) {
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.what);
+        const WayGuard guard(way);
+        testutil::TempDir dir;
+        const fs::path folder(dir.path());
+        const fs::path target = folder / "doc.zf3";
+        WriteText(target, "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child dies in the middle of the write, as a killed run does: nothing unwinds.
+            try {
+                ReplaceFile(target, [](const HostPath& temp) {
+                    WriteText(temp, "half of the new");
+                    _exit(0);
+                });
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(testutil::ReadFileBytes(target.string()), "old");
+        EXPECT_EQ(Temporaries(folder), way.unnamed ? 0 : 1);
+        // The next run's first replacement into the folder removes what a run before it left.
+        for (const std::string& name : Names(folder))
+            if (IsReplaceTemporary(name)) SetFileTime(folder / name, kLongAgo);
+        ReplaceFile(folder / "other.zf3", [](const HostPath& temp) { WriteText(temp, "x"); });
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{"doc.zf3", "other.zf3"}));
+    }
+}
+
+TEST(ReplaceFile, TemporaryNamesFollowOneFixedPattern) {
+    struct Case {
+        std::string name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".zorbel-replace-AbC123", true},  {".zorbel-replace-zzzzzz", true}, {".zorbel-replace-000000", true},
+        {".zorbel-replace-AbC12", false},  {".zorbel-replace-AbC1234", false}, {".zorbel-replace-AbC-23", false},
+        {".zorbel-replace-AbC.23", false}, {".zorbel-replace-AbC 23", false}, {".zorbel-replace-\x82\xA0" "AbC1", false},
+        {"zorbel-replace-AbC123", false},  {".Zorbel-replace-AbC123", false}, {".zorbel-replace-", false},
+        {".doc.zf3.AbC123", false},        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsReplaceTemporary(c.name), c.temporary);
+    }
+}
+
+TEST(ReplaceFile, StaleTemporariesGoOnlyWhenOldAndUnlocked) {
+    testutil::TempDir dir;
+    const fs::path folder(dir.path());
+    struct Case {
+        std::string name;
+        time_t time;
+        bool locked;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".zorbel-replace-Old001", kLongAgo, false, true},
+        {".zorbel-replace-Lock01", kLongAgo, true, false},    // its maker still runs
+        {".zorbel-replace-New001", kFarAhead, false, false},  // made after this process began
+        {".zorbel-replace-Old01", kLongAgo, false, false},    // not the pattern
+        {".doc.zf3.Old001", kLongAgo, false, false},
+        {"doc.zf3", kLongAgo, false, false},
+    };
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        WriteText(folder / c.name, "x");
+        SetFileTime(folder / c.name, c.time);
+        if (!c.locked) continue;
+        const int fd = open((folder / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        locks.push_back(fd);
+    }
+    // Neither a folder nor a link of that name is a temporary file.
+    fs::create_directory(folder / ".zorbel-replace-Dir001");
+    fs::create_symlink("doc.zf3", folder / ".zorbel-replace-Lnk001");
+    SetFileTime(folder / ".zorbel-replace-Dir001", kLongAgo);
+    SetFileTime(folder / ".zorbel-replace-Lnk001", kLongAgo);
+    RemoveStaleTemporaries(folder);
+    for (const int fd : locks) close(fd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed);
+    }
+    EXPECT_TRUE(fs::is_directory(folder / ".zorbel-replace-Dir001"));
+    EXPECT_TRUE(fs::is_symlink(folder / ".zorbel-replace-Lnk001"));
 }
 
 TEST(ReplaceFile, AFolderNoFileCanBeMadeInIsRefusedWithItsCause) {

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/archive/sfileex.h"
+#include "core/cmd_obj.h"
+#include "core/zorbel_file.h"
 #include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
 #include "testutil.h"
 #include "tools/bind/package_maker.h"
@@ -277,6 +280,90 @@ TEST(PackageMaker, ListsHoldEachNameOnceIgnoringCase) {
     // A second run starts from empty lists.
     work.maker.CollectFiles(work.document);
     EXPECT_EQ(work.maker.GraphicList.Count(), 6);
+}
+
+// A document of one book and one page holding the given command lines (code page 932).
+std::string OnePageDocument(const std::vector<std::string>& lines) {
+    std::string text = "///\r\n<Head=\"Zorbel\">\r\nOpening=Default\r\n<Head End>\r\n<Book=\"b\">\r\n<Page=\"p\">\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + "<Page End>\r\n<Book End>\r\n";
+}
+
+TEST(PackageMaker, EveryCommandOfAPageBeyondTheEditorsLimitIsScanned) {
+    // 600 commands: the editor's reader stops at 500, the package must not.
+    Work work;
+    testutil::WriteFileBytes(work.folder + "late.wav", "a sound named by command 550");
+    testutil::WriteFileBytes(work.folder + "last.png", "a picture named by the last command");
+    std::vector<std::string> lines;
+    for (int i = 0; i < 600; ++i) {
+        if (i == 550) {
+            lines.push_back("Sound.FileName=late.wav");
+            lines.push_back("@Sound");
+        } else if (i == 599) {
+            lines.push_back("GraphicDraw.FileName=last.png");
+            lines.push_back("@GraphicDraw");
+        } else {
+            lines.push_back("MessageDraw.Text=" + std::to_string(i));
+            lines.push_back("@MessageDraw");
+        }
+    }
+    testutil::WriteFileBytes(work.folder + "long.zf3", OnePageDocument(lines));
+    ASSERT_TRUE(work.maker.MakePackage(work.folder + "long.zf3", true));
+    EXPECT_TRUE(work.dialogs.boxes.empty());  // neither the editor's limit box nor missing files
+    const auto entries = ReadArchive(work.folder + "long.zp3");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].name, "last.png");
+    EXPECT_EQ(entries[1].data, "a picture named by the last command");
+    EXPECT_EQ(entries[2].name, "late.wav");
+    EXPECT_TRUE(entries[2].autoExtract);
+    EXPECT_EQ(work.log.back(), sj("終了しました。"));
+}
+
+TEST(PackageMaker, CommandsAreReadAsTheEditorReadsThem) {
+    // Parameters belong to the keyword line after them; a keyword line is known by "@" after
+    // trimming, but its type by the line as it stands.
+    Work work;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) testutil::WriteFileBytes(work.folder + name, name);
+    testutil::WriteFileBytes(work.folder + "cmds.zf3",
+                             OnePageDocument({"GraphicDraw.FileName=a.png", "@GraphicDraw", "",
+                                              "GraphicDraw.FileName=b.png", "  @GraphicDraw", "GraphicDraw.FileName=c.png",
+                                              "@GraphicDraw", "@rem", "GraphicDraw.FileName=d.png", "@GraphicDraw\t"}));
+    work.maker.CollectFiles(work.folder + "cmds.zf3");
+    EXPECT_EQ(work.maker.GraphicList.Lines(), (std::vector<std::string>{"a.png", "c.png"}));
+    // The editor's command reader sees the same pictures on this page.
+    TZorbelFile document;
+    document.LoadFromFile(work.folder + "cmds.zf3");
+    TCommandCtrl reader;
+    reader.File = &document;
+    reader.SetBookName("b");
+    reader.SetPageName("p");
+    std::vector<std::string> seen;
+    TZorbelCommand command;
+    for (int32_t i = 0; i < reader.GetCount(); ++i)
+        if (reader.GetCommand(i, command) && command.Type == ctGraphicDraw) seen.push_back(command.ReadString("GraphicDraw.FileName", ""));
+    EXPECT_EQ(seen, work.maker.GraphicList.Lines());
+}
+
+TEST(PackageMaker, ListsKeepTheFirstSpellingOfEachNameAsFileNamesCompare) {
+    Work work;
+    const std::string a = sj("ア.png");  // 0x83 0x41: the second byte is an "A"
+    const std::string other = "\x83\x61.png";  // differs from it only in a second byte's case
+    for (const std::string& name : {std::string("pic.png"), a, other})
+        testutil::WriteFileBytes(work.folder + plat::ToUtf8(name), name);
+    std::vector<std::string> lines;
+    for (const std::string& name : {std::string("Pic.png"), std::string("PIC.PNG"), a, sj("ア.PNG"), other,
+                                    std::string("pic.png")}) {
+        lines.push_back("GraphicDraw.FileName=" + name);
+        lines.push_back("@GraphicDraw");
+        lines.push_back("Music.FileName=" + name);
+        lines.push_back("@Music");
+    }
+    testutil::WriteFileBytes(work.folder + "names.zf3", OnePageDocument(lines));
+    work.maker.CollectFiles(work.folder + "names.zf3");
+    const std::vector<std::string> expected = {"Pic.png", a, other};
+    EXPECT_EQ(work.maker.GraphicList.Lines(), expected);
+    EXPECT_EQ(work.maker.SoundList.Lines(), expected);
+    for (const std::string& name : expected) EXPECT_TRUE(tools::pack::TPackageMaker::ListContains(work.maker.GraphicList, name));
 }
 
 TEST(PackageMaker, UnusableStubIsRefusedBeforeAnyOutput) {

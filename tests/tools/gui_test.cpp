@@ -211,6 +211,46 @@ TEST(ToolWindows, MakeThenExtractThroughTheWindowsLogsEachStep) {
     EXPECT_EQ(testutil::ReadFileBytes(work.dir / "work1/work1/zorbel.zf3"), testutil::ReadFileBytes(work.document));
 }
 
+TEST(ToolWindows, ARunsLogReachesTheMemoInBatchesWithTheSameText) {
+    // The clock's step at each pump: none (the work outruns the interval, so lines wait for the
+    // run's end) or the whole interval (every line finds it passed and shows at once).
+    struct Case {
+        const char* what;
+        uint32_t step;
+    };
+    const Case cases[] = {{"fast work", 0}, {"slow work", tools::TToolForm::kLogInterval}};
+    std::vector<QString> texts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ScriptedDialogs dialogs;
+        plat::FakeClock clock(1000);
+        plat::FakePump pump;
+        FixtureWork work;
+        tools::pack::TfrmMain form(work.document, work.stub);
+        form.rbZorbelPackage->setChecked(true);
+        std::vector<int> shown;  // lines in the memo at each pump
+        pump.onPump = [&] {
+            shown.push_back(form.memLog->blockCount());
+            clock.Advance(c.step);
+        };
+        form.btnMakePackageClick();
+        const int lines = static_cast<int>(LogLines(form).size());
+        ASSERT_GT(lines, 10);
+        std::vector<int> expected = {2};  // the banner and the run's first line show at once
+        if (c.step == 0) {
+            expected.push_back(lines);    // the rest at the end, together
+        } else {
+            for (int n = 3; n <= lines; ++n) expected.push_back(n);
+            expected.push_back(lines);    // the end's pump finds nothing left to show
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(LogLines(form).back(), sj("終了しました。"));
+        texts.push_back(form.memLog->toPlainText());
+    }
+    // The slow run appended each line alone; the batched memo reads the same.
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
 TEST(ToolWindows, EnterPressesTheDefaultButtonUnlessAPushButtonHasTheFocus) {
     plat::ScriptedDialogs dialogs;
     tools::pack::TfrmMain form("");

@@ -2,8 +2,10 @@
 // The extract tool's work: packages made by the package utility come back byte for byte, the
 // kind must match the file, and no entry name reaches outside the new folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/archive_bytes.h"
 #include "platform/testing/doubles.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/qtext.h"
 #include "testutil.h"
 #include "tools/bind/package_maker.h"
@@ -254,6 +257,54 @@ TEST(PackageExtractor, OlderLayoutCompressedEntriesAreCheckedByTheirStreamEnd) {
     EXPECT_FALSE(x.extractor.ExtractPackage(x.dir / "cut.zp3", tools::unpack::pkZorbelPackage));
     EXPECT_EQ(x.log.at(x.log.size() - 2), sj("エラー：packed.txtの展開に失敗しました"));
     EXPECT_FALSE(fs::exists(x.dir / "cut/packed.txt"));
+}
+
+TEST(PackageExtractor, NamesDifferingOnlyInCaseMeetInOneFile) {
+    // As on the case-insensitive disks works come from: the later entry replaces the earlier
+    // file and keeps its spelling.
+    Extract x;
+    WriteArchive(x.dir / "case.zp3", "QY3PKG",
+                 {{"Read.TXT", "first"}, {"other.txt", "other"}, {"read.txt", "second"}, {"READ.txt", "third"}});
+    ASSERT_TRUE(x.extractor.ExtractPackage(x.dir / "case.zp3", tools::unpack::pkZorbelPackage));
+    EXPECT_EQ(FolderNames(x.dir / "case"), (std::vector<std::string>{"Read.TXT", "other.txt"}));
+    EXPECT_EQ(testutil::ReadFileBytes(x.dir / "case/Read.TXT"), "third");
+}
+
+TEST(PackageExtractor, AnEntryThatCannotBeWrittenLeavesNothingAndItsLineNamesIt) {
+    // Files may not grow past 64 KiB here, like a disk that fills up in the middle of an entry.
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        plat::UseUnnamedTemporaries(unnamed);
+        Extract x;
+        const std::string big(300 * 1024, 'b');
+        WriteArchive(x.dir / "full.zp3", "QY3PKG",
+                     {{"small.txt", "small"}, {"big.bin", big}, {"keep.bin", "kept"}, {"keep.bin", big}, {"after.txt", "after"}});
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool extracted = x.extractor.ExtractPackage(x.dir / "full.zp3", tools::unpack::pkZorbelPackage);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, previous);
+        plat::UseUnnamedTemporaries(true);
+
+        EXPECT_FALSE(extracted);
+        const std::string out = x.dir / "full/";
+        EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"after.txt", "keep.bin", "small.txt"}));
+        EXPECT_EQ(testutil::ReadFileBytes(out + "keep.bin"), "kept");
+        const std::string failure = sj("エラー：ファイル「") + "%1" + sj("」に書き込めません（File too large）");
+        auto failed = [&](const std::string& name) {
+            std::string line = failure;
+            return line.replace(line.find("%1"), 2, out + name);
+        };
+        const std::vector<std::string> expected = {
+            out + sj("フォルダを作成します"), "FileID(0) : small.txt", "FileID(1) : big.bin", failed("big.bin"),
+            "FileID(2) : keep.bin", "FileID(3) : keep.bin", failed("keep.bin"), "FileID(4) : after.txt",
+            sj("エラー：展開できなかったファイルがあります")};
+        EXPECT_EQ(x.log, expected);
+    }
 }
 
 TEST(PackageTools, WorkInFoldersCodePage932CannotSpell) {

@@ -6,6 +6,11 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/archive/sfileex_stream.h"
 #include "core/cmd_keys.h"
@@ -33,6 +38,39 @@ constexpr char kPackageId[] = "QY3PKG";
 
 // The cause already went to the log; the package is abandoned.
 struct TAbandoned {};
+
+// Asks the system to read the next data files while the current one is packed, so that a cold
+// disk works on several files at once instead of waiting for each in turn. Only a hint: a file
+// that cannot be opened here is reported when its turn comes.
+class TReadAhead {
+public:
+    explicit TReadAhead(std::vector<std::filesystem::path> files)
+        : files_(std::move(files)), sizes_(files_.size(), 0) {}
+
+    // File i is about to be read.
+    void Before(size_t i) {
+        if (i > 0 && i - 1 < sizes_.size()) requested_ -= sizes_[i - 1];
+        while (next_ < files_.size() && next_ <= i + kFiles && requested_ < kBytes) {
+            const int fd = ::open(files_[next_].c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat info {};
+            if (fd >= 0 && ::fstat(fd, &info) == 0) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+                sizes_[next_] = info.st_size;
+                requested_ += info.st_size;
+            }
+            if (fd >= 0) ::close(fd);
+            ++next_;
+        }
+    }
+
+private:
+    static constexpr size_t kFiles = 64;
+    static constexpr int64_t kBytes = int64_t{64} << 20;
+    std::vector<std::filesystem::path> files_;
+    std::vector<int64_t> sizes_;
+    size_t next_ = 0;
+    int64_t requested_ = 0;  // asked for and not yet packed
+};
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
@@ -68,9 +106,7 @@ bool IsUsableStub(const std::string& bytes) {
 }
 
 TPackageMaker::TPackageMaker(std::filesystem::path stubPath, LogFunction log)
-    : StubPath(std::move(stubPath)), log_(std::move(log)) {
-    CommandCtrl.File = &ZorbelFile;
-}
+    : StubPath(std::move(stubPath)), log_(std::move(log)) {}
 
 void TPackageMaker::Log(const std::string& line) const { Log(plat::ToQ(line)); }
 
@@ -89,6 +125,18 @@ bool TPackageMaker::ListContains(const plat::TStringList& list, const std::strin
     return false;
 }
 
+bool TPackageMaker::AddFile(plat::TStringList& list, std::unordered_set<std::string>& names,
+                            std::vector<std::filesystem::path>& paths, const std::string& name) {
+    std::filesystem::path path = FindDataFile(name);
+    if (path.empty()) return false;
+    // UpperAscii folds exactly what SameText folds, so the set answers ListContains at once.
+    if (names.insert(plat::UpperAscii(name)).second) {
+        list.Add(name);
+        paths.push_back(std::move(path));
+    }
+    return true;
+}
+
 std::filesystem::path TPackageMaker::FindDataFile(const std::string& name) const {
     // Commands hold bare names of the work's files; anything that climbs out is not one of them.
     if (!plat::IsSafeRelativeName(name)) return {};
@@ -96,25 +144,19 @@ std::filesystem::path TPackageMaker::FindDataFile(const std::string& name) const
         // The data folder counts as the work's own only while it stays below the document's folder.
         const std::string inData = DataDirectory + "\\" + name;
         if (plat::IsSafeRelativeName(inData)) {
-            const std::filesystem::path path = plat::WorkPath(BaseFolder, inData);
+            const std::filesystem::path path = folders_.Resolve(BaseFolder, inData);
             if (plat::FileExists(path)) return path;
         }
     }
-    const std::filesystem::path inBase = plat::WorkPath(BaseFolder, name);
+    const std::filesystem::path inBase = folders_.Resolve(BaseFolder, name);
     return plat::FileExists(inBase) ? inBase : std::filesystem::path();
 }
 
 bool TPackageMaker::AddGraphicFile(const std::string& name) {
-    if (FindDataFile(name).empty()) return false;
-    if (!ListContains(GraphicList, name)) GraphicList.Add(name);
-    return true;
+    return AddFile(GraphicList, graphicNames_, graphicPaths_, name);
 }
 
-bool TPackageMaker::AddSoundFile(const std::string& name) {
-    if (FindDataFile(name).empty()) return false;
-    if (!ListContains(SoundList, name)) SoundList.Add(name);
-    return true;
-}
+bool TPackageMaker::AddSoundFile(const std::string& name) { return AddFile(SoundList, soundNames_, soundPaths_, name); }
 
 void TPackageMaker::CollectCommand(const core::TZorbelCommand& command, std::string& missing, bool& filesMissing) {
     std::string name;
@@ -162,14 +204,37 @@ void TPackageMaker::CollectHeadKeys(bool& filesMissing) {
     }
 }
 
+void TPackageMaker::CollectPage(const std::string& book, const std::string& page, std::string& missing,
+                                bool& filesMissing) {
+    // Straight from the page's lines, read as the command reader reads them but without the
+    // editor's limit of commands per page: a package that silently lacked the files of the
+    // commands past it would be lost data.
+    const int32_t lines = ZorbelFile.GetCommandLineCount(book, page);
+    core::TZorbelCommand command;
+    int32_t first = 0;
+    for (int32_t j = 0; j < lines; ++j) {
+        const std::string line = ZorbelFile.GetCommandLine(book, page, j);
+        const std::string trimmed = plat::Trim(line);
+        if (trimmed.empty() || trimmed[0] != '@') continue;
+        command.Type = core::TCommandCtrl::KeywordToType(line);
+        command.Params.Clear();
+        for (int32_t k = first; k < j; ++k) command.Params.Add(ZorbelFile.GetCommandLine(book, page, k));
+        CollectCommand(command, missing, filesMissing);
+        first = j + 1;
+    }
+}
+
 void TPackageMaker::CollectFiles(const std::filesystem::path& documentPath) {
     std::string missing = plat::J("Zorbelファイルからアクセスされているファイルが見つかりません") + "\n";
     bool filesMissing = false;
     GraphicList.Clear();
     SoundList.Clear();
+    graphicNames_.clear();
+    soundNames_.clear();
+    graphicPaths_.clear();
+    soundPaths_.clear();
+    folders_.Clear();
     ZorbelFile.LoadFromFile(documentPath);
-    CommandCtrl.File = &ZorbelFile;
-    CommandCtrl.Invalidate();
     BaseFolder = documentPath.parent_path();
     DataDirectory = ZorbelFile.ReadString(head::kZorbel, head::kDataDirectory, "");
 
@@ -178,14 +243,7 @@ void TPackageMaker::CollectFiles(const std::filesystem::path& documentPath) {
     for (int b = 0; b < books.Count(); ++b) {
         plat::TStringList pages;
         ZorbelFile.GetPageList(books[b], pages);
-        for (int p = 0; p < pages.Count(); ++p) {
-            CommandCtrl.SetBookName(books[b]);
-            CommandCtrl.SetPageName(pages[p]);
-            core::TZorbelCommand command;
-            const int32_t count = CommandCtrl.GetCount();
-            for (int32_t i = 0; i < count; ++i)
-                if (CommandCtrl.GetCommand(i, command)) CollectCommand(command, missing, filesMissing);
-        }
+        for (int p = 0; p < pages.Count(); ++p) CollectPage(books[b], pages[p], missing, filesMissing);
     }
     CollectHeadKeys(filesMissing);
     if (filesMissing) plat::Dialogs().MessageDlg(missing, plat::MsgKind::Warning, plat::mbOK);
@@ -198,9 +256,28 @@ int TPackageMaker::AddFileEntry(SatchelWriter& writer, const std::string& name) 
         return 0;
     }
     plat::TFileStream stream(path, plat::FileMode::OpenRead);
-    if (SFileEx_AddStream(writer, stream, name)) return 1;
+    if (AddStreamEntry(writer, stream, name)) return 1;
     Log(plat::J("エラー：") + name + plat::J("の追加に失敗しました"));
     return 0;
+}
+
+bool TPackageMaker::AddStreamEntry(SatchelWriter& writer, plat::TStream& stream, const std::string& name) {
+    // As SFileEx_AddStream, in blocks large enough that the copy runs at the disk's speed; a
+    // file that gives fewer bytes than it holds (a read error) fails instead of passing short.
+    constexpr size_t kBlock = size_t{1} << 20;
+    if (block_.size() != kBlock) block_.resize(kBlock);
+    const int64_t size = stream.Size() - stream.Position();
+    bool ok = SFileEx_BeginEntry(writer, name) == 1;
+    int64_t copied = 0;
+    for (;;) {
+        const int64_t n = stream.Read(block_.data(), static_cast<int64_t>(kBlock));
+        if (n <= 0) break;
+        if (SFileEx_WriteEntry(block_.data(), 1, static_cast<size_t>(n), writer) != static_cast<size_t>(n)) ok = false;
+        copied += n;
+        if (n < static_cast<int64_t>(kBlock)) break;
+    }
+    if (SFileEx_EndEntry(writer) != 1) ok = false;
+    return ok && copied == size;
 }
 
 bool TPackageMaker::CheckOutput(const std::filesystem::path& documentPath, const std::filesystem::path& outputPath,
@@ -246,14 +323,19 @@ bool TPackageMaker::WriteArchive(const std::filesystem::path& documentPath, cons
         Log(plat::J("エラー：zorbel.zf3の追加に失敗しました"));
         return false;
     }
+    std::vector<std::filesystem::path> order = graphicPaths_;
+    order.insert(order.end(), soundPaths_.begin(), soundPaths_.end());
+    TReadAhead readAhead(std::move(order));
     for (int i = 0; i < GraphicList.Count(); ++i) {
         Log("  addfile - " + GraphicList[i]);
+        readAhead.Before(static_cast<size_t>(i));
         if (!AddFileEntry(writer, GraphicList[i])) return false;
     }
     Log(plat::J("パッケージの自動展開を許可に設定します"));
     writer.Flags.AutoExtract = 1;
     for (int i = 0; i < SoundList.Count(); ++i) {
         Log("  addfile - " + SoundList[i]);
+        readAhead.Before(static_cast<size_t>(GraphicList.Count() + i));
         if (!AddFileEntry(writer, SoundList[i])) return false;
     }
     errno = 0;

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/archive/sfileex.h"
 #include "core/cmd_obj.h"
 #include "core/zorbel_file.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 namespace tools::pack {
@@ -27,7 +30,8 @@ public:
 
     // Builds the package beside the document; true only when the finished file is in place.
     bool MakePackage(const std::filesystem::path& documentPath, bool plainPackage);
-    // Loads the document and fills the two lists; warns about missing files in a box.
+    // Loads the document and fills the two lists from every command of every page; warns about
+    // missing files in a box.
     void CollectFiles(const std::filesystem::path& documentPath);
     // Whether the name was found; a found name enters its list once.
     bool AddGraphicFile(const std::string& name);
@@ -43,7 +47,6 @@ public:
     static std::filesystem::path OutputPath(const std::filesystem::path& documentPath, bool plainPackage);
 
     core::TZorbelFile ZorbelFile;
-    core::TCommandCtrl CommandCtrl;
     plat::TStringList GraphicList;  // entries without flags
     plat::TStringList SoundList;    // entries with the automatic-extraction flag
     std::filesystem::path BaseFolder;  // the document's folder
@@ -54,7 +57,12 @@ private:
     void Log(const std::string& line) const;  // code page 932
     void Log(const char* line) const { Log(std::string(line)); }
     void Log(const QString& line) const;
+    void CollectPage(const std::string& book, const std::string& page, std::string& missing, bool& filesMissing);
     void CollectCommand(const core::TZorbelCommand& command, std::string& missing, bool& filesMissing);
+    // A found name enters its list once; names holds the list's names folded as ListContains folds.
+    bool AddFile(plat::TStringList& list, std::unordered_set<std::string>& names,
+                 std::vector<std::filesystem::path>& paths, const std::string& name);
+    bool AddStreamEntry(core::SatchelWriter& writer, plat::TStream& stream, const std::string& name);
     void CollectHeadKeys(bool& filesMissing);
     bool CheckOutput(const std::filesystem::path& documentPath, const std::filesystem::path& outputPath,
                      bool plainPackage) const;
@@ -62,6 +70,14 @@ private:
                       const std::filesystem::path& outputPath, bool plainPackage);
 
     LogFunction log_;
+    std::unordered_set<std::string> graphicNames_;
+    std::unordered_set<std::string> soundNames_;
+    // Where each listed name was found, in the lists' order: what to read ahead.
+    std::vector<std::filesystem::path> graphicPaths_;
+    std::vector<std::filesystem::path> soundPaths_;
+    // The work's folders, each listed once per run where a name differs in case from the disk.
+    mutable plat::WorkFolders folders_;
+    std::vector<char> block_;  // copy buffer for the data files
 };
 
 // Whether a stub can stand in front of an archive: it begins with "MZ" and holds no run of

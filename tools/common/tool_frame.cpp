@@ -85,6 +85,10 @@ TToolForm::TToolForm(const std::string& caption, const std::string& bannerTitle,
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logTimer_ = new QTimer(this);
+    logTimer_->setSingleShot(true);
+    logTimer_->setInterval(static_cast<int>(kLogInterval));
+    connect(logTimer_, &QTimer::timeout, this, [this] { AppendPendingLog(); });
     setAcceptDrops(true);
 }
 
@@ -184,11 +188,39 @@ void TToolForm::BuildLogOnly() {
 void TToolForm::Log(const std::string& line) { Log(plat::ToQ(line)); }
 
 void TToolForm::Log(const QString& line) {
-    memLog->appendPlainText(line);
+    if (!busy_) {
+        memLog->appendPlainText(line);
+        plat::ProcessMessages();
+        return;
+    }
+    pendingLog_.append(line);
+    // The run's first line shows at once, later ones once the interval has passed.
+    if (!flushedInRun_ || plat::TickReached(plat::GetTickCount(), lastFlush_ + kLogInterval)) {
+        FlushLog();
+        return;
+    }
+    if (!logTimer_->isActive()) logTimer_->start();
+}
+
+void TToolForm::AppendPendingLog() {
+    logTimer_->stop();
+    lastFlush_ = plat::GetTickCount();
+    flushedInRun_ = true;
+    if (pendingLog_.isEmpty()) return;
+    // One paragraph per line, as if each had been appended alone.
+    memLog->appendPlainText(pendingLog_.join(QLatin1Char('\n')));
+    pendingLog_.clear();
+}
+
+void TToolForm::FlushLog() {
+    AppendPendingLog();
     plat::ProcessMessages();
 }
 
-void TToolForm::ClearLog() { memLog->clear(); }
+void TToolForm::ClearLog() {
+    pendingLog_.clear();
+    memLog->clear();
+}
 
 std::optional<std::filesystem::path> TToolForm::TakeOneDroppedFile(const std::vector<std::filesystem::path>& files) {
     if (files.empty()) {
@@ -223,10 +255,16 @@ void TToolForm::showEvent(QShowEvent* event) {
 }
 
 TToolForm::TRun::TRun(TToolForm& form) : form_(form) { form_.SetRunning(true); }
-TToolForm::TRun::~TRun() { form_.SetRunning(false); }
+TToolForm::TRun::~TRun() {
+    // The rest of the log shows while the run still counts as running, so that what the last
+    // pump lets in (a second press, a drop) is refused like any other during the run.
+    form_.FlushLog();
+    form_.SetRunning(false);
+}
 
 void TToolForm::SetRunning(bool running) {
     busy_ = running;
+    flushedInRun_ = false;
     for (QWidget* widget : locked_) widget->setEnabled(!running);
     setAcceptDrops(!running);
 }

@@ -1,11 +1,13 @@
 // The window shape the package utility, the extract tool and the converter share: a banner
-// picture, a log memo that shows each line at once, and one dropped file at a time.
+// picture, a log memo that keeps up with the work, and one dropped file at a time.
 #ifndef TOOLS_COMMON_TOOL_FRAME_H
 #define TOOLS_COMMON_TOOL_FRAME_H
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace tools {
@@ -32,11 +35,14 @@ public:
     // caption and banner title are code page 932; the banner is bannerWidth x 130 pixels.
     TToolForm(const std::string& caption, const std::string& bannerTitle, int bannerWidth, QWidget* parent = nullptr);
 
-    // Appends a line and lets the window process pending events, so the log shows while work goes on.
+    // Appends a line and lets the window process pending events, so the log shows while work
+    // goes on. During a run the lines reach the memo in batches, at most kLogInterval apart (and
+    // at the run's end): a repaint and an event pump per line would cost more than the work.
     void Log(const std::string& line);  // code page 932
     void Log(const char* line) { Log(std::string(line)); }
     void Log(const QString& line);
     void ClearLog();
+    static constexpr uint32_t kLogInterval = 80;  // milliseconds
     // True while a run is going on; a second press or drop meanwhile is refused.
     bool Busy() const { return busy_; }
 
@@ -101,8 +107,15 @@ protected:
 
 private:
     void SetRunning(bool running);
+    // The lines held back into the memo; FlushLog also lets the window process events.
+    void AppendPendingLog();
+    void FlushLog();
 
     QVBoxLayout* body_ = nullptr;
+    QStringList pendingLog_;
+    QTimer* logTimer_ = nullptr;  // shows held lines when an event loop runs (a box, a pump)
+    uint32_t lastFlush_ = 0;
+    bool flushedInRun_ = false;
     TFileRow row_;
     std::vector<QWidget*> locked_;
     bool busy_ = false;
@@ -126,15 +139,7 @@ Widget* Named(Widget* widget, const char* name) {
     return widget;
 }
 
-// Runs a handler so that no exception reaches the event loop: it is shown in the error box.
-template <class Handler>
-void Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        plat::ShowError(e);
-    }
-}
+using plat::Guarded;
 
 // The program's first argument as the file system spells it, or empty.
 std::filesystem::path FirstArgument(int argc, char** argv);

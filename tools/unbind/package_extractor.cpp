@@ -1,15 +1,19 @@
 #include "tools/unbind/package_extractor.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "core/archive/sfileex_stream.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/archive/sfileex.h"
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
-#include "platform/streams.h"
 
 namespace tools::unpack {
 
@@ -35,6 +39,20 @@ bool CreateNewFolder(const std::filesystem::path& folder) {
     return std::filesystem::create_directory(folder, ec) && !ec;
 }
 
+// The entry's data turned out damaged or short; the entry's own line says so.
+struct TDamaged {};
+
+struct TFdCloser {
+    int fd;
+    ~TFdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+[[noreturn]] void RaiseWrite(const std::filesystem::path& path, int error) {
+    throw plat::EWriteError(QStringLiteral("ファイル「%1」に書き込めません（%2）").arg(plat::ShownPath(path), plat::SystemErrorText(error)));
+}
+
 struct TReaderCloser {
     SatchelReader& reader;
     ~TReaderCloser() {
@@ -52,6 +70,25 @@ void TPackageExtractor::Log(const QString& line) const {
     if (log_) log_(line);
 }
 
+void TPackageExtractor::CopyEntry(SatchelReader& reader, int index, const std::filesystem::path& temp,
+                                  const std::filesystem::path& target, uint32_t size) {
+    // The file is new and empty. Truncating it would make ext4 start writing it out at close
+    // (its guard for files rewritten in place), one small write per entry.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw plat::EFCreateError(QStringLiteral("ファイル「%1」を作成できません（%2）").arg(plat::ShownPath(target), plat::SystemErrorText(errno)));
+    TFdCloser closer{fd};
+    if (!SFileEx_OpenEntry(index, reader)) throw TDamaged{};
+    const int64_t written = SFileEx_CopyEntryToFd(reader, fd);
+    if (written < 0) RaiseWrite(target, errno);
+    // Whole means: a stored entry gave all its bytes, a compressed one reached the end of its
+    // stream with a good checksum. The older layout records 0 as a compressed entry's size,
+    // so the size is compared only where one was recorded.
+    if (!SFileEx_EntryComplete(reader) || (size != 0 && written != int64_t{size})) throw TDamaged{};
+    closer.fd = -1;
+    if (::close(fd) != 0) RaiseWrite(target, errno);
+}
+
 bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
     const SatchelEntry* entry = SFileEx_GetEntry(reader, index);
     if (!entry) return false;
@@ -62,27 +99,19 @@ bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
         Log(plat::J("エラー：") + ShownName(name) + plat::J("は展開できないファイル名です"));
         return false;
     }
-    const std::filesystem::path target = plat::WorkPath(OutputFolder, name);
-    bool copied = false;
+    const std::filesystem::path target = folders_.Resolve(OutputFolder, name);
     try {
-        plat::TFileStream stream(target, plat::FileMode::Create);
-        // Whole means: a stored entry gave all its bytes, a compressed one reached the end of its
-        // stream with a good checksum. The older layout records 0 as a compressed entry's size,
-        // so the size is compared only where one was recorded.
-        copied = SFileEx_ReadToStream(stream, index, reader);
-        stream.Close();
-        if (copied && size != 0 && plat::FileSize(target) != static_cast<int64_t>(size)) copied = false;
+        plat::ReplaceFile(
+            target, [&](const std::filesystem::path& temp) { CopyEntry(reader, index, temp, target, size); },
+            plat::ReplaceSync::Later);
+    } catch (const TDamaged&) {
+        Log(plat::J("エラー：") + ShownName(name) + plat::J("の展開に失敗しました"));
+        return false;
     } catch (const std::exception& e) {
-        plat::DeleteFile(target);
         Log(plat::ToQ(plat::J("エラー：")) + plat::ShownError(e));
         return false;
     }
-    if (!copied) {
-        // A half-written file must not pass for the entry.
-        plat::DeleteFile(target);
-        Log(plat::J("エラー：") + ShownName(name) + plat::J("の展開に失敗しました"));
-        return false;
-    }
+    folders_.Remember(target);
     return true;
 }
 
@@ -103,9 +132,17 @@ bool TPackageExtractor::ExtractPackage(const std::filesystem::path& path, int ki
         Log(plat::J("フォルダの作成に失敗しました"));
         return false;
     }
+    folders_.Clear();
     bool allWritten = true;
     for (int i = 0; i < reader.Count; ++i)
         if (!ExtractEntry(reader, i)) allWritten = false;
+    // One flush for every file: a flush per file would cost more than the writing itself.
+    try {
+        plat::SyncFileSystem(OutputFolder);
+    } catch (const std::exception& e) {
+        Log(plat::ToQ(plat::J("エラー：")) + plat::ShownError(e));
+        allWritten = false;
+    }
     if (!allWritten) {
         Log(plat::J("エラー：展開できなかったファイルがあります"));
         return false;
