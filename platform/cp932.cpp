@@ -205,4 +205,13 @@ int32_t StrToIntDef(std::string_view s, int32_t def) {
 
 std::string IntToStr(int64_t v) { return std::to_string(v); }
 
+std::string PrintableName(std::string_view text) {
+    std::string shown(text);
+    for (size_t pos = 0; pos < shown.size(); pos = NextChar(shown, pos)) {
+        const unsigned char c = static_cast<unsigned char>(shown[pos]);
+        if (CharLen(shown, pos) == 1 && (c < 0x20 || c == 0x7F)) shown[pos] = '?';
+    }
+    return shown;
+}
+
 }  // namespace plat

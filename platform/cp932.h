@@ -40,6 +40,10 @@ std::string LowerAscii(std::string_view s);
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 
+// The text with each single-byte control character as "?", so a damaged name cannot break a
+// log line apart; double-byte characters are kept whole.
+std::string PrintableName(std::string_view text);
+
 // Bytes 0x20 and below removed at the ends.
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);

@@ -53,15 +53,6 @@ bool SameExtension(const fs::path& path, const char* ext) {
     return true;
 }
 
-// Control bytes of a damaged name would break the log line apart.
-std::string ShownName(const std::string& name) {
-    std::string shown = name;
-    for (size_t pos = 0; pos < shown.size(); pos = plat::NextChar(shown, pos)) {
-        const unsigned char c = static_cast<unsigned char>(shown[pos]);
-        if (plat::CharLen(shown, pos) == 1 && (c < 0x20 || c == 0x7F)) shown[pos] = '?';
-    }
-    return shown;
-}
 
 QString Cause(int error) { return plat::ToQ(J("  原因：")) + plat::SystemErrorText(error); }
 
@@ -308,7 +299,7 @@ void TFileConverter::CopySourceEntries(SFile8Writer& writer, bool& refused) {
         // The player writes entries marked for extraction to disk under their names, so a name
         // that is not one bare file name could reach outside the work's folder.
         if (!plat::IsBareName(name)) {
-            Log(J("エラー：") + ShownName(name) + J("はパッケージに入れられないファイル名です"));
+            Log(J("エラー：") + plat::PrintableName(name) + J("はパッケージに入れられないファイル名です"));
             refused = true;
             continue;
         }

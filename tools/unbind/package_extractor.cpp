@@ -23,15 +23,6 @@ namespace {
 
 const char* const kKindIds[] = {"MZ", "QY3PKG", "QY3LIB"};
 
-// Control bytes of a damaged name would break the log line apart.
-std::string ShownName(const std::string& name) {
-    std::string shown = name;
-    for (size_t pos = 0; pos < shown.size(); pos = plat::NextChar(shown, pos)) {
-        const unsigned char c = static_cast<unsigned char>(shown[pos]);
-        if (plat::CharLen(shown, pos) == 1 && (c < 0x20 || c == 0x7F)) shown[pos] = '?';
-    }
-    return shown;
-}
 
 // Only a folder that did not exist: a second run must not mix with the first one's files.
 bool CreateNewFolder(const std::filesystem::path& folder) {
@@ -94,9 +85,9 @@ bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
     if (!entry) return false;
     const std::string name = entry->Name;
     const uint32_t size = entry->UncompressedSize;
-    Log("FileID(" + plat::IntToStr(index) + ") : " + ShownName(name));
+    Log("FileID(" + plat::IntToStr(index) + ") : " + plat::PrintableName(name));
     if (!plat::IsBareName(name)) {
-        Log(plat::J("エラー：") + ShownName(name) + plat::J("は展開できないファイル名です"));
+        Log(plat::J("エラー：") + plat::PrintableName(name) + plat::J("は展開できないファイル名です"));
         return false;
     }
     const std::filesystem::path target = folders_.Resolve(OutputFolder, name);
@@ -105,7 +96,7 @@ bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
             target, [&](const std::filesystem::path& temp) { CopyEntry(reader, index, temp, target, size); },
             plat::ReplaceSync::Later);
     } catch (const TDamaged&) {
-        Log(plat::J("エラー：") + ShownName(name) + plat::J("の展開に失敗しました"));
+        Log(plat::J("エラー：") + plat::PrintableName(name) + plat::J("の展開に失敗しました"));
         return false;
     } catch (const std::exception& e) {
         Log(plat::ToQ(plat::J("エラー：")) + plat::ShownError(e));
