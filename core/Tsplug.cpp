@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kInterfaceVersion[] = "00IN";
 
-// The platform's file-name wildcards: "*" any run, "?" any one character, ASCII case ignored.
+// File-name wildcards: "*" any run, "?" any one character, ASCII case ignored.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {

@@ -29,7 +29,7 @@ struct ColorName {
 };
 
 // The plain colours first, so that a value found by ColorToIdent gets its plain name.
-// System colours are the values of the platform's standard scheme.
+// System colours are fixed values, so pictures look the same on every desktop.
 constexpr std::array<ColorName, 46> kColorNames{{
     {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
     {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
@@ -156,7 +156,7 @@ bool IsSanePictureSize(int64_t width, int64_t height) {
 TFont::TFont() : Name(J("ＭＳ ゴシック")) {}
 
 int TFont::PixelSize() const {
-    // The platform's MulDiv(points, 96, 72), rounded; a size of 0 or less still draws.
+    // points x 96 / 72, rounded to the nearest pixel; a size of 0 or less still draws.
     const int64_t points = std::llabs(static_cast<int64_t>(Size));
     const int64_t pixels = (points * 96 + 36) / 72;
     return static_cast<int>(std::clamp<int64_t>(pixels, 1, kMaxFontPixels));

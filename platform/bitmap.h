@@ -1,7 +1,7 @@
-// Our stand-in for the class library's bitmap, canvas and font: a picture of 32-bit pixels
+// Bitmaps, their canvas and fonts: a picture of 32-bit pixels
 // (blue, green, red, fourth byte) or 8-bit values, drawn on through Qt. Text is drawn without
 // anti-aliasing at points x 96 / 72 pixels, so pictures do not depend on the screen.
-// Colours are the class library's values 0x00BBGGRR; its system colours are fixed values.
+// Colours are 0x00BBGGRR values; the system colours are fixed values.
 #ifndef PLATFORM_BITMAP_H
 #define PLATFORM_BITMAP_H
 

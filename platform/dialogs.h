@@ -27,7 +27,7 @@ constexpr unsigned mbYesNoCancel = mbYes | mbNo | mbCancel;
 constexpr unsigned mbAbortIgnore = mbAbort | mbIgnore;
 constexpr unsigned mbOKCancel = mbOK | mbCancel;
 
-// Answers (the class library's modal results).
+// The answers a box gives, by the button pressed.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 class DialogService {

@@ -29,7 +29,7 @@ namespace {
 
 constexpr char kRuntimeGroup[] = "runtime";
 constexpr char kPlayerKey[] = "exefile";
-constexpr char kDefaultValue[] = "Default";  // the registry's unnamed value of a key
+constexpr char kDefaultValue[] = "Default";  // the unnamed value of a key in the file-type store
 constexpr char kDefaultSection[] = "[Default Applications]";
 constexpr char kIconName[] = "application-x-zf3file";
 

@@ -37,14 +37,14 @@ public:
     // The whole setup; returns the exit code.
     int Run();
 
-    // One value of the file type in the user's file-type store, under a key shaped like the
-    // registry's (sub-key, value name, data); false when it could not be written.
+    // One value of the file type in the user's file-type store (sub-key, value name, data);
+    // false when it could not be written.
     bool SetClassesRootValue(const std::string& subKey, const std::string& valueName, const QString& data);
 
     std::filesystem::path PlayerPath() const;
     std::filesystem::path EditorPath() const;
     std::filesystem::path IconSource() const;  // the icon shipped beside the setup program
-    // The registry-shaped edit command: the editor's path and %1, each in double quotes.
+    // The stored edit command: the editor's path and %1, each in double quotes.
     QString EditCommand() const;
     // The desktop entry's Exec value, quoted and escaped as desktop entries require.
     QString DesktopExec() const;
