@@ -1,9 +1,10 @@
 // Draws the pictures of the sample work (samples/sample): the opening picture, three
 // backgrounds, the character and the evening picture in the MAG format, all 640 × 480 but the
 // character. Backgrounds are drawn with hard edges in a few colours, so they are stored as small
-// palette pictures; the character has smooth edges and keeps its alpha.
+// palette pictures; the character has smooth edges and keeps its alpha. It also writes the
+// sample's tune (MIDI) and its two sounds (WAV).
 //
-// The pictures are committed; after a change here, run the target "redraw_sample" to draw them
+// The files are committed; after a change here, run the target "redraw_sample" to write them
 // again into samples/sample.
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "data/library/paint.h"
+#include "data/library/sound.h"
 
 namespace {
 
@@ -406,6 +408,45 @@ std::vector<uint8_t> EncodeMag16(const Canvas& canvas, const std::vector<Color>&
     return out;
 }
 
+// The sample's tune: eight bars at 92 beats a minute, a melody on the piano over a string bass.
+std::vector<uint8_t> Theme() {
+    constexpr uint16_t q = 96;  // ticks a quarter note
+    // Melody as (key, quarters); key 0 is a rest.
+    const std::vector<std::pair<int, int>> melody = {
+        {64, 1}, {67, 1}, {72, 1}, {67, 1},  {69, 1}, {67, 1}, {64, 2},  {65, 1}, {69, 1}, {72, 1},
+        {69, 1}, {67, 4},  {64, 1}, {67, 1}, {72, 1}, {76, 1}, {74, 1}, {72, 1}, {69, 2}, {67, 1},
+        {65, 1}, {62, 1},  {67, 1}, {60, 4},
+    };
+    const int bass[] = {48, 45, 41, 43, 48, 45, 43, 36};
+    std::vector<sound::Note> notes;
+    uint32_t at = 0;
+    for (const auto& [key, quarters] : melody) {
+        const uint32_t length = static_cast<uint32_t>(quarters) * q;
+        if (key != 0) notes.push_back({at, length - 8, static_cast<uint8_t>(key), 88, 0});
+        at += length;
+    }
+    for (int bar = 0; bar < 8; ++bar)
+        notes.push_back({static_cast<uint32_t>(bar) * 4 * q, 4 * q - 4, static_cast<uint8_t>(bass[bar]), 60, 1});
+    return sound::EncodeMidi(notes, q, 92, {{0, 0}, {1, 48}});
+}
+
+constexpr uint32_t kRate = 22050;
+
+// A bell for choices and saves: two partials that ring out.
+std::vector<uint8_t> Chime() {
+    auto bell = sound::Tone(880, 900, 0.35, 260, kRate);
+    sound::Mix(bell, sound::Tone(1320, 700, 0.18, 160, kRate));
+    sound::Mix(bell, sound::Tone(2640, 300, 0.06, 60, kRate));
+    return sound::EncodeWav(bell, kRate);
+}
+
+// A soft footstep: a low thump that dies at once.
+std::vector<uint8_t> Step() {
+    auto step = sound::Tone(95, 160, 0.6, 35, kRate);
+    sound::Mix(step, sound::Tone(190, 90, 0.2, 15, kRate));
+    return sound::EncodeWav(step, kRate);
+}
+
 bool Write(const std::filesystem::path& folder, const char* name, const std::vector<uint8_t>& bytes) {
     std::printf("%-12s %7zu bytes\n", name, bytes.size());
     return WriteFileBytes(folder / name, bytes);
@@ -426,6 +467,9 @@ int main(int argc, char** argv) {
         ok = Write(folder, "bg_night.png", EncodePng(Night())) && ok;
         ok = Write(folder, "chara.png", EncodePng(Character())) && ok;
         ok = Write(folder, "evening.mag", EncodeMag16(Evening(), EveningPalette(), "evening by the sea")) && ok;
+        ok = Write(folder, "theme.mid", Theme()) && ok;
+        ok = Write(folder, "chime.wav", Chime()) && ok;
+        ok = Write(folder, "step.wav", Step()) && ok;
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zmakesample: %s\n", e.what());
