@@ -366,3 +366,48 @@ TEST(PlayerItems, KeysAndClicksEndOnlyTheWaitsTheyMayEnd) {
         }
     }
 }
+
+TEST(PlayerItems, AreasFromCommandsAndLayersAreBoundedAndNeverLeftUnset) {
+    struct Case {
+        const char* what;
+        std::string keys;  // of @Select
+        int left, top, width;
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"own keys", "Select.Area.Left=7\r\nSelect.Area.Top=9\r\nSelect.Area.Width=100\r\n", 7, 9, 100, 0},
+        {"no keys", "", 0, 0, kW, 0},
+        {"negative width", "Select.Area.Width=-4\r\n", 0, 0, kW, 0},
+        {"absurd width", "Select.Area.Width=99999999\r\n", 0, 0, kW, 0},
+        {"from a layer", "Select.Area.Import=1\r\nSelect.Area.ImportLayer=テキストレイヤー\r\n", 30, 40, 150, 0},
+        {"from a missing layer", "Select.Area.Left=3\r\nSelect.Area.Import=1\r\nSelect.Area.ImportLayer=none\r\n", 3, 0, kW,
+         1},
+    };
+    // Documents are written as UTF-8 here and converted whole.
+    const std::string layer = "Layer.Name=テキストレイヤー"
+                              "\r\nLayer.Pos.Change=1\r\nLayer.Pos.Left=30\r\nLayer.Pos.Top=40\r\nLayer.Size.Change=1\r\n"
+                              "Layer.Size.Width=150\r\nLayer.Size.Height=60\r\n@LayerCtrl\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player p;
+        p.Start(Work(layer + "Select.Text1=one\r\nSelect.Page1=c1\r\n" + c.keys + "@Select\r\n", kChoicePages));
+        p.Tick();
+        ASSERT_EQ(p.Items().Count(), 1);
+        const TDLProperty& item = p.Items().GetFirst()->Property;
+        EXPECT_EQ((std::vector<int>{item.Left, item.Top, item.Width}), (std::vector<int>{c.left, c.top, c.width}));
+        EXPECT_EQ(p.dialogs.boxes.size(), c.boxes) << (p.dialogs.boxes.empty() ? "" : p.dialogs.boxes[0].text);
+    }
+}
+
+TEST(PlayerItems, AnItemsAreaTakesVariablesAndTheWindowsSizeForNoSize) {
+    Player p;
+    p.Start(Work("ValueCtrl.ValueVar=%x%\r\nValueCtrl.LeftValue=25\r\n@ValueCtrl\r\n"
+                 "DynamicLayer.Clickable.Mode=All\r\nDynamicLayer.Area.Left=%x%\r\nDynamicLayer.Area.Top=-3\r\n"
+                 "DynamicLayer.Area.Width=0\r\nDynamicLayer.Area.Height=99999999\r\n@DynamicLayer\r\n@Effect\r\n"));
+    p.Tick();
+    ASSERT_EQ(p.Items().Count(), 1);
+    const TDLProperty& item = p.Items().GetFirst()->Property;
+    EXPECT_EQ((std::vector<int>{item.Left, item.Top, item.Width, item.Height}), (std::vector<int>{25, -3, kW, kH}));
+    EXPECT_EQ(item.ActiveMode, dmWaiting);  // "Auto" with a clickable area
+    EXPECT_TRUE(p.dialogs.boxes.empty());
+}
