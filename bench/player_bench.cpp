@@ -1,7 +1,8 @@
 // The player's screen beside the plain C++ doing the same work: composing window 0 from 32
 // full-size layers at 1280 x 720 (semi-transparent, and opaque) against memcpy of the same
-// bytes, from one frame and from a frame per layer; and the player's
-// start-up to its first picture on a one-picture work against starting `true`.
+// bytes, from one frame and from a frame per layer; the pointer moving from one choice to the
+// next, shown by redrawing the whole window against redrawing only what changed; and the
+// player's start-up to its first picture on a one-picture work against starting `true`.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -9,15 +10,18 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/vek_grf.h"
 #include "platform/cp932.h"
+#include "player/Dyna_lay.h"
 #include "player/vek_scrn.h"
 
 extern char** environ;
@@ -100,6 +104,69 @@ void MemcpyFromEachLayer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
 }
 BENCHMARK(MemcpyFromEachLayer)->Unit(benchmark::kMillisecond);
+
+// Shows pictures the way the player window does: a whole picture converted, or only the
+// rows of the part that changed copied.
+class WindowLikeCanvas : public player::TScreenCanvas {
+public:
+    void DrawPicture(const core::TVekGraphic& picture) override { shown = picture.Image->ToQImage(); }
+    void DrawPictureArea(const core::TVekGraphic& picture, const player::TDLArea& area) override {
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            const uint32_t* from = picture.Image->Row32(y);
+            auto* to = reinterpret_cast<uint32_t*>(shown.scanLine(y));
+            for (int x = area.Left; x < area.Right; ++x) to[x] = from[x] | 0xFF000000u;
+        }
+    }
+    QImage shown;
+};
+
+// Three choices of the width of the window over the 32 semi-transparent layers, the pointer
+// going from the first to the second and back, one move per iteration.
+void ChoiceHover(benchmark::State& state, bool onlyChanges) {
+    player::TVekScreen screen(kWidth, kHeight);
+    StackLayers(screen, core::amBlend);
+    WindowLikeCanvas canvas;
+    screen.Canvas = &canvas;
+    int32_t top = 100;
+    for (const char* text : {"choice one", "choice two", "choice three"}) {
+        auto item = std::make_unique<player::TDynamicLayerList>();
+        item->Property.AttrID = player::kAttrSelect;
+        item->Property.ActiveArea = player::daAll;
+        item->Property.ActiveMode = player::dmWaiting;
+        item->Property.Top = top;
+        item->Property.Width = kWidth;
+        item->Property.Text.Text = text;
+        item->SetImage(nullptr);
+        top += item->Property.Height;
+        screen.Overlays->Add(std::move(item));
+    }
+    screen.Compose();
+    screen.Present();
+    const int32_t rowHeight = screen.Overlays->GetFirst()->Property.Height;
+    int64_t pixels = 0;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        screen.Overlays->UpdateHover(10, 100 + (second ? rowHeight : 0) + 1, true);
+        if (onlyChanges) {
+            const player::TDLArea area = screen.Overlays->Damage();
+            pixels += int64_t{area.Right - area.Left} * (area.Bottom - area.Top);
+            screen.RefreshOverlayChanges();
+        } else {
+            pixels += int64_t{kWidth} * kHeight;
+            screen.ComposeOverlays();
+            screen.Present();
+        }
+        benchmark::DoNotOptimize(canvas.shown.constBits());
+    }
+    state.counters["pixels_redrawn"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+
+void ChoiceHoverWholeWindow(benchmark::State& state) { ChoiceHover(state, false); }
+BENCHMARK(ChoiceHoverWholeWindow)->Unit(benchmark::kMicrosecond);
+
+void ChoiceHoverOnlyChanges(benchmark::State& state) { ChoiceHover(state, true); }
+BENCHMARK(ChoiceHoverOnlyChanges)->Unit(benchmark::kMicrosecond);
 
 int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     std::vector<char*> argv;

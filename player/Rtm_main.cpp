@@ -15,6 +15,10 @@
 #include "platform/qtext.h"
 #include "platform/services.h"
 
+// The player's resources (the selection cursor) sit in a static library, where nothing would
+// pull them in unless they are registered by name.
+static void InitPlayerResources() { Q_INIT_RESOURCE(player); }
+
 namespace player {
 
 namespace head = core::headkeys;
@@ -36,6 +40,8 @@ TfrmMain::TfrmMain(const std::filesystem::path& fileName, const std::filesystem:
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillery 3 Runtime"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Overlay items take the focus under the pointer without a button held.
+    setMouseTracking(true);
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(200);
@@ -59,6 +65,7 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
         return;
     }
     AccessControl->Call("_system", "_init");
+    InitPlayerResources();
     const QPixmap cursor(QStringLiteral(":/player/select_cursor.png"));
     if (!cursor.isNull()) SelectCursor = QCursor(cursor, 12, 2);  // the fingertip
 }
