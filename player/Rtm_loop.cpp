@@ -73,6 +73,7 @@ int TfrmMain::MainLoop_Step() {
     ac.CommandIndex += 1;
     const int result = Dispatch(command);
     process.EndStep();
+    if (DebugInfo) DebugInfo->UpdateInfo();
     return result;
 }
 
@@ -94,6 +95,7 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctMusic: return &TfrmMain::ExecMusic;
         case core::ctSound: return &TfrmMain::ExecSound;
         case core::ctMusicStop: return &TfrmMain::ExecMusicStop;
+        case core::ctSaveCtrl: return &TfrmMain::ExecSaveCtrl;
         default: return nullptr;
     }
 }

@@ -14,6 +14,8 @@
 
 #include "core/cmd_obj.h"
 #include "player/Mus_ctrl.h"
+#include "player/Rtm_debug.h"
+#include "player/Savesys.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
 #include "player/vek_scrn.h"
@@ -33,6 +35,8 @@ public:
     std::unique_ptr<TZorbelAccessControl> AccessControl;
     std::unique_ptr<TScreenControl> ScreenControl;
     std::unique_ptr<TMusicCtrl> MusicCtrl;
+    std::unique_ptr<TSaveSystem> SaveSystem;
+    std::unique_ptr<TfrmDebugInfo> DebugInfo;
     std::filesystem::path FileName;
     bool LegacyMode = false;
     bool FirstShow = true;
@@ -72,6 +76,7 @@ public:
     int ExecMusic(const core::TZorbelCommand& command);
     int ExecSound(const core::TZorbelCommand& command);
     int ExecMusicStop(const core::TZorbelCommand& command);
+    int ExecSaveCtrl(const core::TZorbelCommand& command);
     void EnterFullScreen();
     void LeaveFullScreen();
     // Input: a left click or Space / Enter ends a wait that any input may end.
