@@ -317,4 +317,41 @@ void TScreenControl::MergeIntoBase(int32_t index) {
     screen->Base->Above->DrawTo(*screen->Base->Image);
 }
 
+// ---------------------------------------------------------------- overlay items
+
+bool TScreenControl::AddDynamicLayer(int32_t index, std::unique_ptr<TDynamicLayerList> item) {
+    TVekScreen* screen = ScreenOf(index);
+    if (!screen || !item) return false;
+    screen->Overlays->Add(std::move(item));
+    return true;
+}
+
+bool TScreenControl::ClearDynamicLayers(int32_t index, int32_t id) {
+    TVekScreen* screen = ScreenOf(index);
+    return screen && screen->Overlays->ClearByAttrID(id);
+}
+
+TDynamicLayer* TScreenControl::GetDynamicLayer(int32_t index) {
+    TVekScreen* screen = ScreenOf(index);
+    return screen ? screen->Overlays.get() : nullptr;
+}
+
+bool TScreenControl::StepAnimation(bool redraw) {
+    TVekScreen* screen = ScreenOf(0);
+    if (!screen || !screen->Overlays->StepAnimation()) return false;
+    if (redraw) Refresh(0);
+    return true;
+}
+
+bool TScreenControl::StepTimerAnimation(bool redraw, int32_t seconds) {
+    TVekScreen* screen = ScreenOf(0);
+    if (!screen || !screen->Overlays->StepTimerAnimation(seconds)) return false;
+    if (redraw) Refresh(0);
+    return true;
+}
+
+void TScreenControl::RefreshChanges(int32_t index) {
+    if (TVekScreen* screen = ScreenOf(index)) screen->RefreshOverlayChanges();
+}
+
 }  // namespace player

@@ -96,6 +96,21 @@ public:
     // Draws the layer directly above the base into the base picture, even when it is hidden.
     void MergeIntoBase(int32_t index);
 
+    // ---- overlay items
+    // The item becomes the window's newest; false (and the item is dropped) for no window.
+    bool AddDynamicLayer(int32_t index, std::unique_ptr<TDynamicLayerList> item);
+    // Removes the window's items of that id; true when any was removed.
+    bool ClearDynamicLayers(int32_t index, int32_t id);
+    // The window's overlay items, none for no window.
+    TDynamicLayer* GetDynamicLayer(int32_t index);
+    // The 500 ms beat on window 0's items: next frames, and the countdown frames from the
+    // seconds left. True when anything changed; with redraw, window 0 is then refreshed.
+    bool StepAnimation(bool redraw);
+    bool StepTimerAnimation(bool redraw, int32_t seconds);
+    // Redraws and presents only what the overlay items' changes touched (see
+    // TVekScreen::RefreshOverlayChanges); the picture is the one Refresh would show.
+    void RefreshChanges(int32_t index);
+
     // Loads a picture by its work name through the access controller; colour key and
     // translucency apply to pictures other than PNG. A picture that cannot be loaded gives an
     // error box with Abort and Ignore; Abort ends the player.

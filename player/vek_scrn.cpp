@@ -122,6 +122,18 @@ void TVekScreen::Compose() {
 void TVekScreen::ComposeOverlays() {
     Final->CopyFrom(*Composite);
     Overlays->DrawTo(*Final);
+    compositeAhead_ = false;
+}
+
+void TVekScreen::RefreshOverlayChanges() {
+    if (compositeAhead_) {
+        ComposeOverlays();
+        Present();
+        return;
+    }
+    const TDLArea area = Overlays->DrawChangesTo(*Final, *Composite);
+    if (area.Empty() || !Canvas || EffectRunning) return;
+    Canvas->DrawPictureArea(*Final, area);
 }
 
 void TVekScreen::Present() {
@@ -130,6 +142,7 @@ void TVekScreen::Present() {
 
 void TVekScreen::BlitToLayerImage(const core::TVekGraphic& picture, int dx, int dy, int w, int h, int sx, int sy) {
     picture.Blit(*Composite, dx, dy, w, h, sx, sy);
+    compositeAhead_ = true;
 }
 
 void TVekScreen::RunEffect(int type, int x, int y, int w, int h) {

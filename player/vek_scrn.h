@@ -16,6 +16,8 @@ namespace player {
 struct TScreenCanvas {
     virtual ~TScreenCanvas() = default;
     virtual void DrawPicture(const core::TVekGraphic& picture) = 0;
+    // Only the area given changed since the last picture shown; by default the whole is shown.
+    virtual void DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& /*area*/) { DrawPicture(picture); }
 };
 
 class TVekScreen {
@@ -45,6 +47,10 @@ public:
 
     void Compose();
     void ComposeOverlays();
+    // Redraws in Final only what the overlay items' changes since the last drawing touched
+    // (all of it when the layer composite was drawn into meanwhile) and presents that part.
+    // The same picture as ComposeOverlays and Present, for a fraction of the work.
+    void RefreshOverlayChanges();
     // Shows Final, unless there is no canvas or an effect is showing its own frames.
     void Present();
     // Draws straight into the layer composite (the message display's characters).
@@ -52,6 +58,10 @@ public:
     // A transition from what the window shows to its newly composed state; types 0 to 7.
     // The caller presents afterwards.
     void RunEffect(int type, int x, int y, int w, int h);
+
+private:
+    // Composite was drawn into after Final was last made from it.
+    bool compositeAhead_ = false;
 };
 
 }  // namespace player
