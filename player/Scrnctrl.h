@@ -121,10 +121,13 @@ public:
     bool SaveInfo(core::SatchelWriter& writer, bool legacy);
     bool LoadInfo(core::SatchelReader& reader, bool legacy);
     // Window 0's overlay items as the blocks of "dynamiclayer.info" (Scrnsave_items.cpp), the
-    // check of such blocks before anything changes, and the items rebuilt from them.
+    // check of such blocks before anything changes, their pictures loaded aside (none where a
+    // picture is not wanted or not found), and the items rebuilt from them.
     plat::TStringList SaveOverlayItems() const;
     bool CheckOverlayItems(const std::vector<plat::TStringList>& blocks, std::string& why) const;
-    void RestoreOverlayItems(const std::vector<plat::TStringList>& blocks);
+    std::vector<std::unique_ptr<core::TVekGraphic>> LoadOverlayPictures(const std::vector<plat::TStringList>& blocks);
+    void RestoreOverlayItems(const std::vector<plat::TStringList>& blocks,
+                             std::vector<std::unique_ptr<core::TVekGraphic>>& pictures);
     // One line per overlay item of window 0 for the debug window.
     std::vector<std::string> DescribeOverlayItems() const;
 

@@ -219,6 +219,7 @@ bool ReadScreenSave(TScreenControl& screen, core::SatchelReader& reader, bool le
         auto picture = std::make_unique<core::TVekGraphic>();
         if (screen.LoadImageFile(*picture, layer.FileName, false, false)) layer.Picture = std::move(picture);
     }
+    save.ItemPictures = screen.LoadOverlayPictures(save.Items);
     return true;
 }
 
@@ -243,7 +244,7 @@ void ApplyScreenSave(TScreenControl& screen, TScreenSave& save) {
         else if (from.Picture)
             layer->Image = std::move(from.Picture);
     }
-    screen.RestoreOverlayItems(save.Items);
+    screen.RestoreOverlayItems(save.Items, save.ItemPictures);
     if (save.Background) target->Base->Image->Assign(*save.Background);
 }
 

@@ -54,6 +54,7 @@ struct TLayerSave {
 struct TScreenSave {
     std::vector<TLayerSave> Layers;
     std::vector<plat::TStringList> Items;   // one block per overlay item
+    std::vector<std::unique_ptr<core::TVekGraphic>> ItemPictures;  // by block; none when not loaded
     std::unique_ptr<plat::TBitmap> Background;  // legacy mode only
 };
 

@@ -208,9 +208,40 @@ void ExpectSame(const State& a, const State& b) {
 
 // Plays the scene, saves at its wait from a keep-called page as a clicked overlay item would,
 // and returns the state at the wait afterwards.
+// Overlay items of window 0: a picture that repeats, a text, an area the save keeps but does not
+// bring back, and a timed-out item, which comes back.
+void AddItems(player::TfrmMain& form) {
+    const auto add = [&](int32_t id, int32_t left, int32_t top, const std::string& file, const std::string& text,
+                         int32_t width) {
+        auto item = std::make_unique<player::TDynamicLayerList>();
+        player::TDLProperty& p = item->Property;
+        p.AttrID = id;
+        p.Left = left;
+        p.Top = top;
+        p.Width = width;
+        p.ActiveArea = player::daAll;
+        p.ActiveMode = player::dmAlways;
+        p.Clickable.BookName = sj("スタートブック");
+        p.Clickable.PageName = sj("セーブ");
+        p.Clickable.PageChange = player::pcKeepCall;
+        p.Image.FileName = file;
+        p.Image.AnimeType = player::atRepeat;
+        p.Text.Text = text;
+        core::TVekGraphic picture;
+        const bool loaded = !file.empty() && form.AccessControl->LoadImage(file, picture);
+        ASSERT_TRUE(item->SetImage(loaded ? &picture : nullptr));
+        form.ScreenControl->AddDynamicLayer(0, std::move(item));
+    };
+    add(5, 300, 200, "chara.png", "", 0);
+    add(999, 20, 400, "", sj("はい"), 120);
+    add(1500, 0, 0, "", "", 640);
+    add(2000, 500, 10, "chara.png", "", 0);
+}
+
 State SaveAtTheWait(Player& p, const fs::path& work) {
     auto form = p.Start(work);
     EXPECT_EQ(form->AccessControl->Process->PlayerMode, player::pmCommandWait);
+    AddItems(*form);
     // One play of the music has ended: the save keeps the plays left.
     p.media.Finish(plat::MediaUse::Music);
     form->AccessControl->KeepCall(sj("スタートブック"), sj("セーブ"));
@@ -245,7 +276,13 @@ TEST(SaveLoad, AWaitInsideAKeepCalledPageComesBackWhole) {
     EXPECT_EQ(values.Values("Music.Playing"), "1");
     EXPECT_EQ(Member(members, "valuevar.info"), "hp=5\r\n");
     EXPECT_EQ(Member(members, "stringvar.info"), sj("name=ゾルベル\r\n"));
-    EXPECT_EQ(Member(members, "dynamiclayer.info"), "");
+    plat::TStringList items;
+    items.SetText(Member(members, "dynamiclayer.info"));
+    EXPECT_EQ(items.Count(), 4 * 30);
+    EXPECT_EQ(items[0], "DynamicLayer.AttrID=2000") << "newest first";
+    EXPECT_NE(items.IndexOf("DynamicLayer.Image.AnimeType=Repert"), -1);
+    EXPECT_NE(items.IndexOf("DynamicLayer.Clickable.PageChange=KeepCall"), -1);
+    EXPECT_NE(items.IndexOf("DynamicLayer.Text.FontColor=clBlack"), -1);
     // The scene's caller, then the saved wait's own frame under the page that saved.
     plat::TStringList stack;
     stack.SetText(Member(members, "stack.info"));
@@ -267,6 +304,15 @@ TEST(SaveLoad, AWaitInsideAKeepCalledPageComesBackWhole) {
     auto form = p.Start(p.WriteWork(Work("ロード"), "again.zf3"));
     ASSERT_TRUE(p.dialogs.boxes.empty()) << p.BoxTexts().front();
     ExpectSame(State::Of(*form), saved);
+    EXPECT_EQ(form->ScreenControl->DescribeOverlayItems(),
+              (std::vector<std::string>{"chara.png", sj("はい"), "chara.png"}));
+    const player::TDynamicLayerList* newest = form->ScreenControl->GetDynamicLayer(0)->GetFirst();
+    EXPECT_EQ(newest->Property.AttrID, 2000);
+    const player::TDLProperty& picture = newest->Next->Next->Property;
+    EXPECT_EQ(picture.AttrID, 5);
+    EXPECT_EQ(picture.Image.AnimeType, player::atRepeat);
+    EXPECT_EQ(picture.Clickable.PageChange, player::pcKeepCall);
+    EXPECT_EQ(picture.Clickable.PageName, sj("セーブ"));
     ASSERT_NE(media.Latest(plat::MediaUse::Music), nullptr);
     EXPECT_TRUE(media.Latest(plat::MediaUse::Music)->running);
     EXPECT_EQ(media.Latest(plat::MediaUse::Music)->path, p.data / "bgm.mid");
@@ -274,6 +320,40 @@ TEST(SaveLoad, AWaitInsideAKeepCalledPageComesBackWhole) {
     form->FormMouseDown(Qt::LeftButton);
     p.RunTicks(*form, 5);
     EXPECT_TRUE(p.pump.terminated);
+}
+
+TEST(SaveLoad, OverlayItemsReadBackAsTheirMemberSays) {
+    Player p;
+    auto form = p.Start(p.WriteWork(Work("準備")));
+    const auto block = [](const std::string& lines) {
+        plat::TStringList list;
+        list.SetText(lines);
+        return list;
+    };
+    std::vector<plat::TStringList> blocks = {
+        block("DynamicLayer.AttrID=1\r\nDynamicLayer.Image.AnimeType=Repeat\r\nDynamicLayer.Status=Active\r\n"
+              "DynamicLayer.Area.Width=50\r\nDynamicLayer.Text.Text=a\r\n"),
+        block("DynamicLayer.AttrID=2\r\nDynamicLayer.Image.FileName=gone.png\r\nDynamicLayer.Area.Width=300\r\n"
+              "DynamicLayer.Status=busy\r\nDynamicLayer.ActiveMode=Waiting\r\n"),
+        block("DynamicLayer.AttrID=3\r\n"),
+    };
+    auto pictures = form->ScreenControl->LoadOverlayPictures(blocks);
+    form->ScreenControl->RestoreOverlayItems(blocks, pictures);
+    const player::TDynamicLayerList* item = form->ScreenControl->GetDynamicLayer(0)->GetFirst();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Property.AttrID, 1);
+    EXPECT_EQ(item->Property.Image.AnimeType, player::atNone) << "only Repert reads as repeating";
+    EXPECT_EQ(item->Property.Status, player::dsFocused);
+    item = item->Next.get();
+    EXPECT_EQ(item->Property.Text.Text, "Image load error - \"gone.png\"");
+    EXPECT_TRUE(item->Picture) << "the error shows in the item's place";
+    EXPECT_EQ(item->Property.Status, player::dsDisabled);
+    EXPECT_EQ(item->Property.ActiveMode, player::dmWaiting);
+    item = item->Next.get();
+    EXPECT_EQ(item->Property.Status, player::dsIdle);
+    EXPECT_EQ(item->Property.Clickable.Cursor, true);
+    EXPECT_EQ(item->Property.Image.AnimeCount, 1);
+    EXPECT_TRUE(p.dialogs.boxes.empty());
 }
 
 TEST(SaveLoad, LegacyWorksKeepTheBasePicture) {
@@ -377,6 +457,9 @@ TEST(SaveLoad, DamagedOrHostileSavesAreRefusedWholeAndThePlayGoesOn) {
         {"a picture outside the folders", archive(replaced("layer.info", "=bg.png", "=..\\..\\bg.png")),
          "画像ファイル名「..\\..\\bg.png」が不正です"},
         {"a huge text layer", archive(hugeTextLayer()), "「layer.info」が壊れています"},
+        {"an item's picture outside the folders",
+         archive(replaced("dynamiclayer.info", "Image.FileName=chara.png", "Image.FileName=/etc/chara.png")),
+         "画像ファイル名「/etc/chara.png」が不正です"},
         {"music outside the folders", archive(replaced("savefile.info", "=bgm.mid", "=../bgm.mid")),
          "音楽ファイル名「../bgm.mid」が不正です"},
     };
