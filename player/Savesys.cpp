@@ -47,7 +47,6 @@ constexpr char kStackPageName[] = "Stack.PageName";
 constexpr char kStackCommandIndex[] = "Stack.CommandIndex";
 constexpr char kStackPlayerMode[] = "Stack.PlayerMode";
 constexpr char kStackWindowIndex[] = "Stack.MessageEffect.WindowIndex";
-constexpr char kStackLayerName[] = "Stack.MessageEffect.LayerName";
 
 constexpr char kValueVarsEntry[] = "valuevar.info";
 constexpr char kTextVarsEntry[] = "stringvar.info";
