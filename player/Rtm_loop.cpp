@@ -80,6 +80,7 @@ int TfrmMain::MainLoop_Step() {
     ac.CommandIndex += 1;
     const int result = Dispatch(command);
     process.EndStep();
+    if (DebugInfo) DebugInfo->UpdateInfo();
     return result;
 }
 
@@ -104,6 +105,7 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctSelect: return &TfrmMain::ExecSelect;
         case core::ctDynamicLayer: return &TfrmMain::ExecDynamicLayer;
         case core::ctDynamicLayerClear: return &TfrmMain::ExecDynamicLayerClear;
+        case core::ctSaveCtrl: return &TfrmMain::ExecSaveCtrl;
         default: return nullptr;
     }
 }

@@ -57,6 +57,13 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
     ScreenControl = std::make_unique<TScreenControl>();
     ScreenControl->AccessControl = AccessControl.get();
     MusicCtrl = std::make_unique<TMusicCtrl>();
+    SaveSystem = std::make_unique<TSaveSystem>();
+    SaveSystem->AccessControl = AccessControl.get();
+    SaveSystem->FScreenControl = ScreenControl.get();
+    SaveSystem->MusicCtrl = MusicCtrl.get();
+    SaveSystem->OnReport = [this](const std::string& note) {
+        if (DebugInfo) DebugInfo->Report(note);
+    };
     FileName = fileName.empty() ? OwnPackage() : fileName;
     if (!AccessControl->Open(FileName)) return;
     if (!AccessControl->OpenLibrary(programFolder_ / kLibraryName)) {
@@ -88,8 +95,17 @@ void TfrmMain::InitScreen() {
 }
 
 void TfrmMain::LoadSettings() {
-    LegacyMode = AccessControl->ZorbelFile->ReadBool(head::kZorbel, head::kLegacyMode, false);
+    core::TZorbelFile& file = *AccessControl->ZorbelFile;
+    LegacyMode = file.ReadBool(head::kZorbel, head::kLegacyMode, false);
+    if (!AccessControl->DataFolder.empty())
+        SaveSystem->LoadSystemSettings(AccessControl->DataFolder / kSettingsFile);
     move(AccessControl->WindowLeft, AccessControl->WindowTop);
+    if (file.ReadInteger(head::kZorbel, head::kDebugMode, 0) != 1) return;
+    DebugInfo = std::make_unique<TfrmDebugInfo>(this);
+    DebugInfo->AccessControl = AccessControl.get();
+    DebugInfo->ScreenControl = ScreenControl.get();
+    DebugInfo->move(file.ReadInteger(head::kZorbel, head::kImageWidth, head::kImageWidthDefault) + x() + 32, y());
+    DebugInfo->show();
 }
 
 void TfrmMain::AppActivate() {
@@ -116,6 +132,8 @@ void TfrmMain::ShowOpening() {
 void TfrmMain::SaveSettings() {
     AccessControl->WindowLeft = x();
     AccessControl->WindowTop = y();
+    if (!AccessControl->DataFolder.empty())
+        plat::Guarded([&] { SaveSystem->SaveSystemSettings(AccessControl->DataFolder / kSettingsFile); });
 }
 
 void TfrmMain::FormDestroy() {
@@ -123,9 +141,12 @@ void TfrmMain::FormDestroy() {
     MainTimer->stop();
     LeaveFullScreen();
     SaveSettings();
-    AccessControl->CloseSaveArchive();
+    // A file open for writing is finished.
+    plat::Guarded([&] { SaveSystem->Close(); });
     AccessControl->CloseLibrary();
     AccessControl->CloseDocument();
+    DebugInfo.reset();
+    SaveSystem.reset();
     MusicCtrl.reset();
     ScreenControl.reset();
     AccessControl.reset();

@@ -15,6 +15,8 @@
 
 #include "core/cmd_obj.h"
 #include "player/Mus_ctrl.h"
+#include "player/Rtm_debug.h"
+#include "player/Savesys.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
 #include "player/vek_scrn.h"
@@ -34,6 +36,8 @@ public:
     std::unique_ptr<TZorbelAccessControl> AccessControl;
     std::unique_ptr<TScreenControl> ScreenControl;
     std::unique_ptr<TMusicCtrl> MusicCtrl;
+    std::unique_ptr<TSaveSystem> SaveSystem;
+    std::unique_ptr<TfrmDebugInfo> DebugInfo;
     std::filesystem::path FileName;
     bool LegacyMode = false;
     bool FirstShow = true;
@@ -73,6 +77,7 @@ public:
     int ExecMusic(const core::TZorbelCommand& command);
     int ExecSound(const core::TZorbelCommand& command);
     int ExecMusicStop(const core::TZorbelCommand& command);
+    int ExecSaveCtrl(const core::TZorbelCommand& command);
     void EnterFullScreen();
     void LeaveFullScreen();
     // Overlay items and choices.

@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "core/archive/sfileex.h"
 #include "core/vek_grf.h"
 #include "platform/bitmap.h"
+#include "platform/strings.h"
 #include "player/vek_lay.h"
 #include "player/vek_scrn.h"
 
@@ -111,6 +115,21 @@ public:
     // translucency apply to pictures other than PNG. A picture that cannot be loaded gives an
     // error box with Abort and Ignore; Abort ends the player.
     bool LoadImageFile(core::TVekGraphic& picture, const std::string& fileName, bool colorKey, bool translucent);
+
+    // ---- window 0 in a full save (Scrnsave.cpp): "layer.info", "dynamiclayer.info" and, in
+    // legacy mode, "_background.bmp". True when every member was written / read.
+    bool SaveInfo(core::SatchelWriter& writer, bool legacy);
+    bool LoadInfo(core::SatchelReader& reader, bool legacy);
+    // Window 0's overlay items as the blocks of "dynamiclayer.info" (Scrnsave_items.cpp), the
+    // check of such blocks before anything changes, their pictures loaded aside (none where a
+    // picture is not wanted or not found), and the items rebuilt from them.
+    plat::TStringList SaveOverlayItems() const;
+    bool CheckOverlayItems(const std::vector<plat::TStringList>& blocks, std::string& why) const;
+    std::vector<std::unique_ptr<core::TVekGraphic>> LoadOverlayPictures(const std::vector<plat::TStringList>& blocks);
+    void RestoreOverlayItems(const std::vector<plat::TStringList>& blocks,
+                             std::vector<std::unique_ptr<core::TVekGraphic>>& pictures);
+    // One line per overlay item of window 0 for the debug window.
+    std::vector<std::string> DescribeOverlayItems() const;
 
 private:
     TVekScreen* ScreenOf(int32_t index) const;

@@ -1,0 +1,89 @@
+// links: zplayer zplatform_testing
+// Feeds arbitrary bytes to the player as a save file to load: reading and checking every member,
+// and putting a save that passes onto the screen, must never crash, hang, allocate without
+// bound or reach outside the work's folders. Boxes are answered by the scripted double.
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/cp932.h"
+#include "platform/testing/doubles.h"
+#include "player/Mus_ctrl.h"
+#include "player/Savesys.h"
+#include "player/Scrnctrl.h"
+#include "player/Za_ctrl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The work the saves belong to: book "b" with pages "p" and "q", and the library's page.
+constexpr char kDocument[] =
+    "///\r\n<Head=\"Zorbel\">\r\nFileType=QY3\r\nStartBook=b\r\nStartPage=p\r\n<Head End>\r\n"
+    "<Book=\"b\">\r\n<Page=\"p\">\r\n@rem\r\n@rem\r\n@rem\r\n<Page End>\r\n<Page=\"q\">\r\n@rem\r\n<Page End>\r\n<Book End>\r\n"
+    "<Book=\"_system\">\r\n<Page=\"_reload\">\r\n@Return\r\n<Page End>\r\n<Book End>\r\n";
+
+struct Engine {
+    fs::path folder;
+    plat::ScriptedDialogs dialogs;
+    plat::FakeMedia media;
+    plat::FakePump pump;
+    player::TZorbelAccessControl access;
+    player::TScreenControl screen;
+    player::TMusicCtrl music;
+    player::TSaveSystem saves;
+
+    Engine() {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = fs::path(tmp && *tmp ? tmp : "/tmp") / ("save_fuzz_" + std::to_string(getpid()));
+        fs::create_directories(folder / "story");
+        std::FILE* f = std::fopen((folder / "story.zf3").c_str(), "wb");
+        std::fputs(kDocument, f);
+        std::fclose(f);
+        access.Open(folder / "story.zf3");
+        screen.AccessControl = &access;
+        screen.InitWindows();
+        saves.AccessControl = &access;
+        saves.FScreenControl = &screen;
+        saves.MusicCtrl = &music;
+    }
+    ~Engine() {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+};
+
+Engine& TheEngine() {
+    static int argc = 1;
+    static char name[] = "save_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    static Engine engine;
+    return engine;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Engine& engine = TheEngine();
+    const fs::path path = engine.folder / "story" / "input.sav";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    engine.saves.AutoLoad(path);
+    engine.dialogs.boxes.clear();
+    engine.pump.terminated = false;
+    std::remove(path.c_str());
+    return 0;
+}
