@@ -54,6 +54,14 @@ void TfrmMain::RunSteps() {
 int TfrmMain::MainLoop_Step() {
     TZorbelAccessControl& ac = *AccessControl;
     TZorbelProcess& process = *ac.Process;
+    StepMessage();
+    // The 500 ms beat of the overlay items: blinking wait marks, animations, countdowns.
+    if (process.BlinkDue()) {
+        const int32_t seconds = process.RemainingSeconds();
+        const bool stepped = ScreenControl->StepAnimation(false);
+        const bool counted = ScreenControl->StepTimerAnimation(false, seconds);
+        if (stepped || counted) ScreenControl->RefreshChanges(0);
+    }
     MusicCtrl->Update();
     if (!process.BeginStep()) return 0;
     process.TakeTimeout();
@@ -94,6 +102,7 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctMusic: return &TfrmMain::ExecMusic;
         case core::ctSound: return &TfrmMain::ExecSound;
         case core::ctMusicStop: return &TfrmMain::ExecMusicStop;
+        case core::ctMessageDraw: return &TfrmMain::ExecMessageDraw;
         default: return nullptr;
     }
 }

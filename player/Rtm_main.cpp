@@ -1,6 +1,7 @@
 #include "player/Rtm_main.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
@@ -132,6 +133,23 @@ void TfrmMain::DrawPicture(const core::TVekGraphic& picture) {
     if (OnFrameShown) OnFrameShown();
 }
 
+void TfrmMain::DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& changed) {
+    if (!picture.Image) return;
+    ShowArea(shown_, picture, changed);
+    const QRect area(changed.Left, changed.Top, changed.Right - changed.Left, changed.Bottom - changed.Top);
+    ++framesShown_;
+    const QRect place = PictureArea();
+    if (place.size() == shown_.size()) {
+        update(area.translated(place.topLeft()));
+    } else if (!shown_.isNull()) {
+        // Scaled: the area's image on screen, widened by a pixel for the smoothing.
+        const double sx = double(place.width()) / shown_.width(), sy = double(place.height()) / shown_.height();
+        update(QRect(place.left() + int(area.left() * sx) - 1, place.top() + int(area.top() * sy) - 1,
+                     int(area.width() * sx) + 3, int(area.height() * sy) + 3));
+    }
+    if (OnFrameShown) OnFrameShown();
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FormShow();
@@ -159,11 +177,13 @@ QPoint TfrmMain::ToPicture(const QPoint& point) const {
                   (point.y() - area.top()) * shown_.height() / area.height());
 }
 
-void TfrmMain::paintEvent(QPaintEvent*) {
+void TfrmMain::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = PictureArea();
     if (area.size() == shown_.size()) {
-        painter.drawImage(area.topLeft(), shown_);
+        // Only what was asked to be painted: a revealed character repaints its own cell.
+        const QRect part = event->rect() & area;
+        painter.drawImage(part.topLeft(), shown_, part.translated(-area.topLeft()));
         return;
     }
     painter.fillRect(rect(), Qt::black);

@@ -72,6 +72,9 @@ public:
     int ExecMusic(const core::TZorbelCommand& command);
     int ExecSound(const core::TZorbelCommand& command);
     int ExecMusicStop(const core::TZorbelCommand& command);
+    int ExecMessageDraw(const core::TZorbelCommand& command);
+    // The main loop's message display: the next stretch of a running message, and its end.
+    void StepMessage();
     void EnterFullScreen();
     void LeaveFullScreen();
     // Input: a left click or Space / Enter ends a wait that any input may end.
@@ -82,6 +85,7 @@ public:
     const QImage& Shown() const { return shown_; }
     int FramesShown() const { return framesShown_; }
     void DrawPicture(const core::TVekGraphic& picture) override;
+    void DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& area) override;
     // Where window 0's picture lies in the window (scaled and centred in full screen), and a
     // window position in the picture's own pixels.
     QRect PictureArea() const;
