@@ -1,5 +1,7 @@
 // The message display's reveal: the drawing steps of a layer's rendered text, read back one
 // stop at a time, characters drawn straight into the window's layer composite.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "core/vek_text.h"
@@ -19,23 +21,29 @@ bool LaidOutALine(const core::TVekGraphic& picture) {
     return false;
 }
 
-// Draws one revealed character cell into the layer composite. The picture is a glyph mask, so
-// only the character's own pixels are copied. A blit one pixel wide would run to the edge and
-// reveal the rest of the line: such a cell takes the column before it along, which holds
-// nothing but what is already revealed.
-void RevealCell(TVekScreen& screen, const core::TVekGraphic& picture, const TVekLayer& layer,
-                const core::VekDrawState& step, QRect& cell) {
-    int x = step.X, width = step.Width;
-    if (width < 1 || step.LineHeight < 2) {
-        cell = QRect();
-        return;
-    }
+// A layer may stand anywhere a command put it: positions are added wide and kept in range.
+int32_t Place(int64_t position) {
+    return static_cast<int32_t>(std::clamp<int64_t>(position, INT32_MIN, INT32_MAX));
+}
+
+// Draws one revealed character cell into the layer composite and gives the cell on the
+// screen (empty when nothing of it is on the screen). The picture is a glyph mask, so only the
+// character's own pixels are copied. A blit one pixel wide would run to the edge and reveal
+// the rest of the line: such a cell takes the column before it along, which holds nothing but
+// what is already revealed.
+QRect RevealCell(TVekScreen& screen, const core::TVekGraphic& picture, const TVekLayer& layer,
+                 const core::VekDrawState& step) {
+    int32_t x = step.X, width = step.Width;
+    if (width < 1 || step.LineHeight < 2) return QRect();
     if (width == 1) {
         x = step.X > 0 ? step.X - 1 : step.X;
         width = 2;
     }
-    screen.BlitToLayerImage(picture, layer.Left + x, layer.Top + step.Y, width, step.LineHeight, x, step.Y);
-    cell = QRect(layer.Left + x, layer.Top + step.Y, width, step.LineHeight);
+    const int64_t left = int64_t{layer.Left} + x, top = int64_t{layer.Top} + step.Y;
+    // Only one column or row on the screen would make the blit run to the edge; it is skipped.
+    if (left >= screen.Width || top >= screen.Height || left + width <= 1 || top + step.LineHeight <= 1) return QRect();
+    screen.BlitToLayerImage(picture, int(left), int(top), width, step.LineHeight, x, step.Y);
+    return QRect(int(left), int(top), width, step.LineHeight);
 }
 
 }  // namespace
@@ -51,7 +59,7 @@ void TScreenControl::ShowWaitMark(const std::string& pictureName, int32_t x, int
     TDLProperty& p = item->Property;
     p.AttrID = kAttrWaitMark;
     p.Left = x;
-    p.Top = bottom - picture.GetHeight();
+    p.Top = Place(int64_t{bottom} - picture.GetHeight());
     p.Width = width;
     p.Height = height;
     p.ActiveArea = daNone;
@@ -80,8 +88,7 @@ int TScreenControl::DrawMessageStep(int32_t index, const std::string& layerName)
         const core::VekDrawState step = picture.NextDrawStep();
         switch (step.code) {
             case core::vsChar: {
-                QRect cell;
-                RevealCell(*screen, picture, *layer, step, cell);
+                const QRect cell = RevealCell(*screen, picture, *layer, step);
                 if (MessageMode == MessageEffect) {
                     screen->ComposeOverlays(cell);
                     screen->PresentChanges();
@@ -94,7 +101,8 @@ int TScreenControl::DrawMessageStep(int32_t index, const std::string& layerName)
             case core::vsPageMarkOn:
                 // Right of the last character, standing on the line's bottom.
                 ShowWaitMark(step.code == core::vsKeyMarkOn ? "_keywait_char.png" : "_pagewait_char.png",
-                             layer->Left + step.X + step.Width, layer->Top + step.Y + step.LineHeight, 0, 0);
+                             Place(int64_t{layer->Left} + step.X + step.Width),
+                             Place(int64_t{layer->Top} + step.Y + step.LineHeight), 0, 0);
                 break;
             case core::vsKeyMarkOff:
             case core::vsPageMarkOff:

@@ -1,5 +1,6 @@
 #include "player/vek_scrn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -199,7 +200,10 @@ void TVekScreen::PresentChanges() {
 void TVekScreen::BlitToLayerImage(const core::TVekGraphic& picture, int dx, int dy, int w, int h, int sx, int sy) {
     picture.Blit(*Composite, dx, dy, w, h, sx, sy);
     // What the blit may have touched: a width or height of 0 or 1 runs to the edge.
-    stale_ |= QRect(dx, dy, w > 1 ? w : Width, h > 1 ? h : Height) & Bounds();
+    const int64_t left = std::max(dx, 0), top = std::max(dy, 0);
+    const int64_t right = w > 1 ? std::min<int64_t>(int64_t{dx} + w, Width) : Width;
+    const int64_t bottom = h > 1 ? std::min<int64_t>(int64_t{dy} + h, Height) : Height;
+    if (right > left && bottom > top) stale_ |= QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
 void TVekScreen::RunEffect(int type, int x, int y, int w, int h) {

@@ -343,6 +343,29 @@ TEST(MessageDisplay, AnAreaFromTheCommandPlacesTheLayerAndAWidthOf0TakesTheWindo
     EXPECT_GE(ink.top(), 300);
 }
 
+TEST(MessageDisplay, AnAreaFarOffTheScreenRevealsNothingAndThePlayGoesOn) {
+    const std::string far[] = {
+        "MessageDraw.Area.Left=2147483640\r\nMessageDraw.Area.Top=2147483640\r\n",
+        "MessageDraw.Area.Left=-2147483600\r\nMessageDraw.Area.Top=-2147483600\r\n",
+        "MessageDraw.Area.Left=-2147483648\r\nMessageDraw.Area.Top=0\r\n",
+    };
+    for (const std::string& place : far) {
+        SCOPED_TRACE(place);
+        Player p(MessageLines("A<KEY>B", "Auto", "MessageDraw.Layer.Move=1\r\n" + place) + kAfter);
+        p.Tick();
+        p.clock.Advance(200);
+        p.Tick();
+        EXPECT_TRUE(p.Waiting());
+        EXPECT_TRUE(Ink(p.form->Shown()).isEmpty());
+        QTest::keyClick(p.form.get(), Qt::Key_Space);
+        p.clock.Advance(200);
+        p.Tick();
+        EXPECT_TRUE(p.Done());
+        EXPECT_TRUE(Ink(p.form->Shown()).isEmpty());
+        EXPECT_TRUE(p.dialogs.boxes.empty());
+    }
+}
+
 TEST(MessageDisplay, InLegacyModeAMessageOnTheBackgroundGoesIntoTheBase) {
     const std::string extra = "MessageDraw.Layer=背景レイヤー\r\nMessageDraw.Layer.Move=1\r\n";
     for (const bool legacy : {false, true}) {
