@@ -1,8 +1,9 @@
 // The player's screen beside the plain C++ doing the same work: composing window 0 from 32
 // full-size layers at 1280 x 720 (semi-transparent, and opaque) against memcpy of the same
-// bytes, from one frame and from a frame per layer; one revealed message character on that
-// screen, redrawing and showing its own cell against the whole screen; and the player's
-// start-up to its first picture on a one-picture work against starting `true`.
+// bytes, from one frame and from a frame per layer; the pointer moving from one choice to the
+// next, and one revealed message character, each shown by redrawing the whole window against
+// redrawing only what changed; and the player's start-up to its first picture on a one-picture
+// work against starting `true`.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 
 #include "core/vek_grf.h"
 #include "platform/cp932.h"
+#include "player/Dyna_lay.h"
 #include "player/Dyna_lst.h"
 #include "player/vek_scrn.h"
 
@@ -75,16 +78,97 @@ BENCHMARK(ComposeLayers)->Unit(benchmark::kMillisecond);
 void ComposeOpaqueLayers(benchmark::State& state) { Compose(state, core::amNone); }
 BENCHMARK(ComposeOpaqueLayers)->Unit(benchmark::kMillisecond);
 
-// Shows the picture as the player's window does: the changed part copied into the image on
-// screen (the whole picture converted when the whole changed).
+void MemcpySameBytes(benchmark::State& state) {
+    const size_t frame = size_t{kWidth} * kHeight * 4;
+    std::vector<char> from(frame, 1), to(frame);
+    for (auto _ : state) {
+        for (int i = 0; i < kLayers; ++i) {
+            std::memcpy(to.data(), from.data(), frame);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
+}
+BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied from kLayers pictures of their own, as composing reads them: too
+// many to stay in the cache, unlike the one frame above.
+void MemcpyFromEachLayer(benchmark::State& state) {
+    const size_t frame = size_t{kWidth} * kHeight * 4;
+    std::vector<std::vector<char>> from(kLayers, std::vector<char>(frame, 1));
+    std::vector<char> to(frame);
+    for (auto _ : state) {
+        for (const std::vector<char>& layer : from) {
+            std::memcpy(to.data(), layer.data(), frame);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
+}
+BENCHMARK(MemcpyFromEachLayer)->Unit(benchmark::kMillisecond);
+
+// Shows pictures the way the player window does: a whole picture converted, or only the
+// rows of the part that changed copied.
 class WindowLikeCanvas : public player::TScreenCanvas {
 public:
     void DrawPicture(const core::TVekGraphic& picture) override { shown = picture.Image->ToQImage(); }
     void DrawPictureArea(const core::TVekGraphic& picture, const player::TDLArea& area) override {
-        player::ShowArea(shown, picture, area);
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            const uint32_t* from = picture.Image->Row32(y);
+            auto* to = reinterpret_cast<uint32_t*>(shown.scanLine(y));
+            for (int x = area.Left; x < area.Right; ++x) to[x] = from[x] | 0xFF000000u;
+        }
     }
     QImage shown;
 };
+
+// Three choices of the width of the window over the 32 semi-transparent layers, the pointer
+// going from the first to the second and back, one move per iteration.
+void ChoiceHover(benchmark::State& state, bool onlyChanges) {
+    player::TVekScreen screen(kWidth, kHeight);
+    StackLayers(screen, core::amBlend);
+    WindowLikeCanvas canvas;
+    screen.Canvas = &canvas;
+    int32_t top = 100;
+    for (const char* text : {"choice one", "choice two", "choice three"}) {
+        auto item = std::make_unique<player::TDynamicLayerList>();
+        item->Property.AttrID = player::kAttrSelect;
+        item->Property.ActiveArea = player::daAll;
+        item->Property.ActiveMode = player::dmWaiting;
+        item->Property.Top = top;
+        item->Property.Width = kWidth;
+        item->Property.Text.Text = text;
+        item->SetImage(nullptr);
+        top += item->Property.Height;
+        screen.Overlays->Add(std::move(item));
+    }
+    screen.Compose();
+    screen.Present();
+    const int32_t rowHeight = screen.Overlays->GetFirst()->Property.Height;
+    int64_t pixels = 0;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        screen.Overlays->UpdateHover(10, 100 + (second ? rowHeight : 0) + 1, true);
+        if (onlyChanges) {
+            const player::TDLArea area = screen.Overlays->Damage();
+            pixels += int64_t{area.Right - area.Left} * (area.Bottom - area.Top);
+            screen.RefreshOverlayChanges();
+        } else {
+            pixels += int64_t{kWidth} * kHeight;
+            screen.ComposeOverlays();
+            screen.Present();
+        }
+        benchmark::DoNotOptimize(canvas.shown.constBits());
+    }
+    state.counters["pixels_redrawn"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+}
+
+void ChoiceHoverWholeWindow(benchmark::State& state) { ChoiceHover(state, false); }
+BENCHMARK(ChoiceHoverWholeWindow)->Unit(benchmark::kMicrosecond);
+
+void ChoiceHoverOnlyChanges(benchmark::State& state) { ChoiceHover(state, true); }
+BENCHMARK(ChoiceHoverOnlyChanges)->Unit(benchmark::kMicrosecond);
 
 // A message layer's picture with a line of rendered text, as the message command leaves it.
 void RenderMessage(core::TVekGraphic& text) {
@@ -145,35 +229,6 @@ BENCHMARK(MessageCharacterStep)->Unit(benchmark::kMicrosecond);
 
 void MessageCharacterStepWholeScreen(benchmark::State& state) { MessageCharacter(state, false); }
 BENCHMARK(MessageCharacterStepWholeScreen)->Unit(benchmark::kMicrosecond);
-
-void MemcpySameBytes(benchmark::State& state) {
-    const size_t frame = size_t{kWidth} * kHeight * 4;
-    std::vector<char> from(frame, 1), to(frame);
-    for (auto _ : state) {
-        for (int i = 0; i < kLayers; ++i) {
-            std::memcpy(to.data(), from.data(), frame);
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
-}
-BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMillisecond);
-
-// The same bytes copied from kLayers pictures of their own, as composing reads them: too
-// many to stay in the cache, unlike the one frame above.
-void MemcpyFromEachLayer(benchmark::State& state) {
-    const size_t frame = size_t{kWidth} * kHeight * 4;
-    std::vector<std::vector<char>> from(kLayers, std::vector<char>(frame, 1));
-    std::vector<char> to(frame);
-    for (auto _ : state) {
-        for (const std::vector<char>& layer : from) {
-            std::memcpy(to.data(), layer.data(), frame);
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
-}
-BENCHMARK(MemcpyFromEachLayer)->Unit(benchmark::kMillisecond);
 
 int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     std::vector<char*> argv;

@@ -1,8 +1,4 @@
-// The main window's picture, layer, variable, string-input, wait and system commands, and the
-// input that ends a wait.
-#include <QKeyEvent>
-#include <QMouseEvent>
-
+// The main window's picture, layer, variable, string-input, wait and system commands.
 #include "core/cmd_keys.h"
 #include "core/list_helpers.h"
 #include "platform/cp932.h"
@@ -232,23 +228,5 @@ void TfrmMain::LeaveFullScreen() {
     FullScreen = false;
     AccessControl->Variables->Set_Value("%_fullscreen%", 0);
 }
-
-void TfrmMain::FormMouseDown(Qt::MouseButton button) {
-    if (button != Qt::LeftButton || !AccessControl) return;
-    TZorbelProcess& process = *AccessControl->Process;
-    process.ClearMessageSkip();
-    if (process.IsAnykeyClick()) process.Continue();
-}
-
-void TfrmMain::FormKeyDown(int key) {
-    if (!AccessControl) return;
-    TZorbelProcess& process = *AccessControl->Process;
-    const bool ends = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (ends && process.IsAnykeyClick()) process.Continue();
-}
-
-void TfrmMain::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->button()); }
-
-void TfrmMain::keyPressEvent(QKeyEvent* event) { FormKeyDown(event->key()); }
 
 }  // namespace player

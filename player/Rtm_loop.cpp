@@ -55,16 +55,16 @@ int TfrmMain::MainLoop_Step() {
     TZorbelAccessControl& ac = *AccessControl;
     TZorbelProcess& process = *ac.Process;
     StepMessage();
-    // The 500 ms beat of the overlay items: blinking wait marks, animations, countdowns.
+    // Blinking marks and countdowns move on their own 500 ms beat; both always step.
     if (process.BlinkDue()) {
         const int32_t seconds = process.RemainingSeconds();
         const bool stepped = ScreenControl->StepAnimation(false);
-        const bool counted = ScreenControl->StepTimerAnimation(false, seconds);
-        if (stepped || counted) ScreenControl->RefreshChanges(0);
+        if (ScreenControl->StepTimerAnimation(false, seconds) || stepped) ScreenControl->RefreshChanges(0);
     }
     MusicCtrl->Update();
     if (!process.BeginStep()) return 0;
-    process.TakeTimeout();
+    // A timed wait that just ran out takes its timed-out items with it.
+    if (process.TakeTimeout() && ScreenControl->ClearDynamicLayers(0, kAttrTimedOut)) ScreenControl->RefreshChanges(0);
     core::TCommandCtrl& commands = *ac.Commands;
     const int32_t count = commands.GetCount();
     if (count == 0 && !ac.ZorbelFile->PageExists(commands.BookName, commands.PageName)) {
@@ -103,6 +103,9 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctSound: return &TfrmMain::ExecSound;
         case core::ctMusicStop: return &TfrmMain::ExecMusicStop;
         case core::ctMessageDraw: return &TfrmMain::ExecMessageDraw;
+        case core::ctSelect: return &TfrmMain::ExecSelect;
+        case core::ctDynamicLayer: return &TfrmMain::ExecDynamicLayer;
+        case core::ctDynamicLayerClear: return &TfrmMain::ExecDynamicLayerClear;
         default: return nullptr;
     }
 }

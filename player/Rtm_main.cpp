@@ -16,6 +16,10 @@
 #include "platform/qtext.h"
 #include "platform/services.h"
 
+// The player's resources (the selection cursor) sit in a static library, where nothing would
+// pull them in unless they are registered by name.
+static void InitPlayerResources() { Q_INIT_RESOURCE(player); }
+
 namespace player {
 
 namespace head = core::headkeys;
@@ -37,6 +41,8 @@ TfrmMain::TfrmMain(const std::filesystem::path& fileName, const std::filesystem:
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillery 3 Runtime"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Overlay items take the focus under the pointer without a button held.
+    setMouseTracking(true);
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(200);
@@ -60,6 +66,7 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
         return;
     }
     AccessControl->Call("_system", "_init");
+    InitPlayerResources();
     const QPixmap cursor(QStringLiteral(":/player/select_cursor.png"));
     if (!cursor.isNull()) SelectCursor = QCursor(cursor, 12, 2);  // the fingertip
 }
@@ -130,23 +137,6 @@ void TfrmMain::DrawPicture(const core::TVekGraphic& picture) {
     shown_ = picture.Image->ToQImage();
     ++framesShown_;
     update();
-    if (OnFrameShown) OnFrameShown();
-}
-
-void TfrmMain::DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& changed) {
-    if (!picture.Image) return;
-    ShowArea(shown_, picture, changed);
-    const QRect area(changed.Left, changed.Top, changed.Right - changed.Left, changed.Bottom - changed.Top);
-    ++framesShown_;
-    const QRect place = PictureArea();
-    if (place.size() == shown_.size()) {
-        update(area.translated(place.topLeft()));
-    } else if (!shown_.isNull()) {
-        // Scaled: the area's image on screen, widened by a pixel for the smoothing.
-        const double sx = double(place.width()) / shown_.width(), sy = double(place.height()) / shown_.height();
-        update(QRect(place.left() + int(area.left() * sx) - 1, place.top() + int(area.top() * sy) - 1,
-                     int(area.width() * sx) + 3, int(area.height() * sy) + 3));
-    }
     if (OnFrameShown) OnFrameShown();
 }
 

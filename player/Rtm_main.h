@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/cmd_obj.h"
 #include "player/Mus_ctrl.h"
@@ -77,9 +78,22 @@ public:
     void StepMessage();
     void EnterFullScreen();
     void LeaveFullScreen();
-    // Input: a left click or Space / Enter ends a wait that any input may end.
+    // Overlay items and choices.
+    int ExecDynamicLayer(const core::TZorbelCommand& command);
+    int ExecDynamicLayerClear(const core::TZorbelCommand& command);
+    int ExecSelect(const core::TZorbelCommand& command);
+    // One choice of @Select at left, top, width; its height (0 when it could not be made).
+    int32_t AddSelectItem(const std::string& text, const std::string& book, const std::string& page, int32_t left,
+                          int32_t top, int32_t width, int32_t time);
+    // Input, positions in window 0's pixels. A left click takes the focused overlay item (with
+    // a position: the item under it) or ends a wait that any input may end; a move gives the
+    // focus to the item under the pointer; Space / Enter end such a wait, or take the focused
+    // item in a wait that only items end; Up / Down move the focus between the items.
     void FormMouseDown(Qt::MouseButton button);
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void FormMouseMove(int x, int y);
     void FormKeyDown(int key);
+    bool SelectCursorShown = false;
 
     // What window 0 shows now, and how many pictures were shown (each effect frame counts).
     const QImage& Shown() const { return shown_; }
@@ -98,6 +112,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -109,6 +124,11 @@ private:
     void RefreshScreenHidingMessage();
     // The music and sound switches and volumes of @System; false for a word that is none of them.
     bool SystemMusicCommand(const std::string& what, int32_t volume);
+    // The focused overlay item of window 0 clicked: its page moved to, called or keep-called,
+    // and the wait ended. False when no item is focused or items cannot be clicked now.
+    bool ClickFocusedItem();
+    // The selection cursor while a focused item asks for it, else the default one.
+    void UpdateCursor();
 
     std::filesystem::path programFolder_;
     QImage shown_;

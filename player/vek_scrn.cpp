@@ -120,21 +120,6 @@ bool HidesAllBelow(const TVekLayer& layer, const core::TVekGraphic& target) {
 
 }  // namespace
 
-void ShowArea(QImage& shown, const core::TVekGraphic& picture, const TDLArea& area) {
-    if (!picture.Image) return;
-    if (shown.size() != QSize(picture.GetWidth(), picture.GetHeight()) || shown.format() != QImage::Format_RGB32) {
-        shown = picture.Image->ToQImage();
-        return;
-    }
-    const QRect part = ToRect(area) & shown.rect();
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const uint32_t* from = picture.Image->Row32(y) + part.left();
-        auto* to = reinterpret_cast<uint32_t*>(shown.scanLine(y)) + part.left();
-        // The fourth byte is no alpha on screen.
-        for (int x = 0; x < part.width(); ++x) to[x] = from[x] | 0xFF000000u;
-    }
-}
-
 void TVekScreen::Compose() {
     // Not cleared first: the base layer is opaque, visible and as large as the screen. The
     // layers under one that hides them all would be drawn over whole, so drawing starts there.

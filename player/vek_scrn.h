@@ -23,10 +23,6 @@ struct TScreenCanvas {
     virtual void DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& /*area*/) { DrawPicture(picture); }
 };
 
-// Copies the area of the picture into the image that shows it (same size, opaque RGB32); a
-// picture of another size replaces the image whole.
-void ShowArea(QImage& shown, const core::TVekGraphic& picture, const TDLArea& area);
-
 class TVekScreen {
 public:
     // The base layer covers the whole screen, visible and white; both composites are white.
