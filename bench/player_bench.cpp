@@ -1,8 +1,9 @@
 // The player's screen beside the plain C++ doing the same work: composing window 0 from 32
 // full-size layers at 1280 x 720 (semi-transparent, and opaque) against memcpy of the same
 // bytes, from one frame and from a frame per layer; the pointer moving from one choice to the
-// next, shown by redrawing the whole window against redrawing only what changed; and the
-// player's start-up to its first picture on a one-picture work against starting `true`.
+// next, and one revealed message character, each shown by redrawing the whole window against
+// redrawing only what changed; and the player's start-up to its first picture on a one-picture
+// work against starting `true`.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -22,6 +23,7 @@
 #include "core/vek_grf.h"
 #include "platform/cp932.h"
 #include "player/Dyna_lay.h"
+#include "player/Dyna_lst.h"
 #include "player/vek_scrn.h"
 
 extern char** environ;
@@ -167,6 +169,66 @@ BENCHMARK(ChoiceHoverWholeWindow)->Unit(benchmark::kMicrosecond);
 
 void ChoiceHoverOnlyChanges(benchmark::State& state) { ChoiceHover(state, true); }
 BENCHMARK(ChoiceHoverOnlyChanges)->Unit(benchmark::kMicrosecond);
+
+// A message layer's picture with a line of rendered text, as the message command leaves it.
+void RenderMessage(core::TVekGraphic& text) {
+    text.SetSize(kWidth, kHeight);
+    text.Font->Name = plat::J("ＭＳ ゴシック");
+    text.Font->Size = 16;
+    text.Text = plat::J("吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。");
+    text.RenderTextInPlace();
+}
+
+// One character step of the message display on the 32-layer screen: the character's cell
+// drawn into the layer composite, then the window recomposed and shown, either only where it
+// changed or whole. Items stand on the screen as a wait mark would, away from the text.
+void MessageCharacter(benchmark::State& state, bool onlyTheCell) {
+    player::TVekScreen screen(kWidth, kHeight);
+    StackLayers(screen, core::amBlend);
+    screen.Compose();
+    WindowLikeCanvas canvas;
+    screen.Canvas = &canvas;
+    screen.Present();
+    auto mark = std::make_unique<player::TDynamicLayerList>();
+    core::TVekGraphic markPicture;
+    markPicture.SetSize(32, 16);
+    mark->Property.Left = 1200;
+    mark->Property.Top = 680;
+    mark->Property.Image.FileName = "mark";
+    mark->Property.Image.AnimeCount = 2;
+    mark->SetImage(&markPicture);
+    screen.Overlays->Add(std::move(mark));
+    screen.ComposeOverlays();
+    core::TVekGraphic text;
+    RenderMessage(text);
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        core::VekDrawState step = text.NextDrawStep();
+        if (step.code == core::vsEnd) {
+            text.StepRead = 0;
+            step = text.NextDrawStep();
+        }
+        if (step.code != core::vsChar) continue;
+        screen.BlitToLayerImage(text, step.X, step.Y, step.Width, step.LineHeight, step.X, step.Y);
+        if (onlyTheCell) {
+            screen.ComposeOverlays(QRect(step.X, step.Y, step.Width, step.LineHeight));
+            screen.PresentChanges();
+            pixels += int64_t{step.Width} * step.LineHeight;
+        } else {
+            screen.ComposeOverlays();
+            screen.Present();
+            pixels += int64_t{kWidth} * kHeight;
+        }
+        benchmark::DoNotOptimize(canvas.shown.constBits());
+    }
+    state.counters["pixels_shown"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
+}
+
+void MessageCharacterStep(benchmark::State& state) { MessageCharacter(state, true); }
+BENCHMARK(MessageCharacterStep)->Unit(benchmark::kMicrosecond);
+
+void MessageCharacterStepWholeScreen(benchmark::State& state) { MessageCharacter(state, false); }
+BENCHMARK(MessageCharacterStepWholeScreen)->Unit(benchmark::kMicrosecond);
 
 int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
     std::vector<char*> argv;

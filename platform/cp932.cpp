@@ -87,6 +87,27 @@ public:
         return out;
     }
 
+    // False at the first sequence that does not convert; out then holds what did.
+    bool RunStrict(std::string_view in, std::string& out) {
+        out.clear();
+        if (!Ready()) return false;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buf[1024];
+        while (srcLeft > 0) {
+            char* dst = buf;
+            size_t dstLeft = sizeof buf;
+            const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buf, static_cast<size_t>(dst - buf));
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     iconv_t cd_;
 };
@@ -110,6 +131,15 @@ std::string FromUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
     thread_local Converter fromUtf8("CP932", "UTF-8");
     return fromUtf8.Run(utf8, "?");
+}
+
+bool TryFromUtf8(std::string_view utf8, std::string& cp932) {
+    if (IsAscii(utf8)) {
+        cp932.assign(utf8);
+        return true;
+    }
+    thread_local Converter strict("CP932", "UTF-8");
+    return strict.RunStrict(utf8, cp932);
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -212,6 +242,26 @@ std::string PrintableName(std::string_view text) {
         if (CharLen(shown, pos) == 1 && (c < 0x20 || c == 0x7F)) shown[pos] = '?';
     }
     return shown;
+}
+
+}  // namespace plat
+
+#include <QList>
+
+#include "platform/qtext.h"
+
+namespace plat {
+
+bool TryFromQ(const QString& text, std::string& cp932, QString& missing) {
+    missing.clear();
+    if (TryFromUtf8(text.toStdString(), cp932)) return true;
+    // Character by character, to name the ones that stand in the way.
+    std::string one;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (!TryFromUtf8(character.toStdString(), one) && !missing.contains(character)) missing += character;
+    }
+    return false;
 }
 
 }  // namespace plat

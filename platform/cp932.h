@@ -32,6 +32,8 @@ size_t FindText(std::string_view s, std::string_view needle, size_t from = 0);
 std::string ToUtf8(std::string_view cp932);
 std::string FromUtf8(std::string_view utf8);
 // A UTF-8 literal of the sources, converted once per call site by the caller's choice.
+// The same, but false (and cp932 unspecified) when any character has no code-page-932 form.
+bool TryFromUtf8(std::string_view utf8, std::string& cp932);
 inline std::string J(std::string_view utf8) { return FromUtf8(utf8); }
 
 // ASCII letters of single-byte characters fold; second bytes of double-byte characters never do.

@@ -65,10 +65,31 @@ void QtDialogs::ShowMessageBox(const QString& text) {
 }
 
 bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    bool ok = false;
-    const QString result = QInputDialog::getText(nullptr, ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
-    if (ok) value = FromQ(result);
-    return ok;
+    const QString offered = ToQ(value);
+    QString text = offered;
+    for (;;) {
+        QInputDialog box;
+        box.setObjectName(QStringLiteral("InputQuery"));
+        box.setInputMode(QInputDialog::TextInput);
+        box.setWindowTitle(ToQ(caption));
+        box.setLabelText(ToQ(prompt));
+        box.setTextValue(text);
+        if (box.exec() != QDialog::Accepted) return false;
+        text = box.textValue();
+        // The text as offered keeps its own bytes: some characters have two codes, and the
+        // way back from the screen's form would pick one of them.
+        if (text == offered) return true;
+        std::string bytes;
+        QString missing;
+        if (TryFromQ(text, bytes, missing)) {
+            value = bytes;
+            return true;
+        }
+        // Stored, these characters would come back as "?": the user fixes the text or cancels.
+        MessageBox(QStringLiteral("入力された文字列には使えない文字が含まれています：") + missing +
+                       QStringLiteral("\nこれらの文字を除くか、ほかの文字に置き換えてください。"),
+                   MsgKind::Warning, mbOK);
+    }
 }
 
 std::filesystem::path QtDialogs::OpenFileName(const std::string& caption, const std::filesystem::path& folder,

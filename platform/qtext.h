@@ -11,6 +11,9 @@ namespace plat {
 
 inline QString ToQ(const std::string& cp932) { return QString::fromStdString(ToUtf8(cp932)); }
 inline std::string FromQ(const QString& text) { return FromUtf8(text.toStdString()); }
+// False when some character of the text has no code-page-932 form; missing then lists each
+// such character once, in the order they first appear.
+bool TryFromQ(const QString& text, std::string& cp932, QString& missing);
 
 }  // namespace plat
 

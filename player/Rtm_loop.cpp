@@ -54,6 +54,7 @@ void TfrmMain::RunSteps() {
 int TfrmMain::MainLoop_Step() {
     TZorbelAccessControl& ac = *AccessControl;
     TZorbelProcess& process = *ac.Process;
+    StepMessage();
     // Blinking marks and countdowns move on their own 500 ms beat; both always step.
     if (process.BlinkDue()) {
         const int32_t seconds = process.RemainingSeconds();
@@ -102,6 +103,7 @@ TfrmMain::THandler TfrmMain::Handler(int32_t type) {
         case core::ctMusic: return &TfrmMain::ExecMusic;
         case core::ctSound: return &TfrmMain::ExecSound;
         case core::ctMusicStop: return &TfrmMain::ExecMusicStop;
+        case core::ctMessageDraw: return &TfrmMain::ExecMessageDraw;
         case core::ctSelect: return &TfrmMain::ExecSelect;
         case core::ctDynamicLayer: return &TfrmMain::ExecDynamicLayer;
         case core::ctDynamicLayerClear: return &TfrmMain::ExecDynamicLayerClear;

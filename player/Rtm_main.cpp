@@ -1,6 +1,7 @@
 #include "player/Rtm_main.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
@@ -187,11 +188,13 @@ QPoint TfrmMain::ToPicture(const QPoint& point) const {
                   (point.y() - area.top()) * shown_.height() / area.height());
 }
 
-void TfrmMain::paintEvent(QPaintEvent*) {
+void TfrmMain::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = PictureArea();
     if (area.size() == shown_.size()) {
-        painter.drawImage(area.topLeft(), shown_);
+        // Only what was asked to be painted: a revealed character repaints its own cell.
+        const QRect part = event->rect() & area;
+        painter.drawImage(part.topLeft(), shown_, part.translated(-area.topLeft()));
         return;
     }
     painter.fillRect(rect(), Qt::black);

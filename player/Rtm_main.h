@@ -78,6 +78,9 @@ public:
     int ExecSound(const core::TZorbelCommand& command);
     int ExecMusicStop(const core::TZorbelCommand& command);
     int ExecSaveCtrl(const core::TZorbelCommand& command);
+    int ExecMessageDraw(const core::TZorbelCommand& command);
+    // The main loop's message display: the next stretch of a running message, and its end.
+    void StepMessage();
     void EnterFullScreen();
     void LeaveFullScreen();
     // Overlay items and choices.

@@ -111,6 +111,15 @@ public:
     // TVekScreen::RefreshOverlayChanges); the picture is the one Refresh would show.
     void RefreshChanges(int32_t index);
 
+    // ---- the message display (Scrnctrl_msg.cpp)
+    // Reveals the layer's rendered text up to its next stop: 1 at a wait or a page turn, 0
+    // when the text is done or the layer is missing.
+    int DrawMessageStep(int32_t index, const std::string& layerName);
+    // Puts a blinking wait mark (overlay item 2002, two frames side by side in the picture) on
+    // window 0 with its left at x and its bottom at bottom, and shows it. The width and height
+    // given are replaced by the picture's frame size.
+    void ShowWaitMark(const std::string& pictureName, int32_t x, int32_t bottom, int32_t width, int32_t height);
+
     // Loads a picture by its work name through the access controller; colour key and
     // translucency apply to pictures other than PNG. A picture that cannot be loaded gives an
     // error box with Abort and Ignore; Abort ends the player.

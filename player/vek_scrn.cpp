@@ -1,5 +1,7 @@
 #include "player/vek_scrn.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/clock.h"
@@ -46,6 +48,15 @@ public:
 private:
     bool& flag_;
 };
+
+QRect ToRect(const TDLArea& area) {
+    return area.Empty() ? QRect() : QRect(QPoint(area.Left, area.Top), QPoint(area.Right - 1, area.Bottom - 1));
+}
+
+TDLArea ToArea(const QRect& rect) {
+    if (rect.isEmpty()) return TDLArea{};
+    return TDLArea{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
 
 }  // namespace
 
@@ -122,27 +133,62 @@ void TVekScreen::Compose() {
 void TVekScreen::ComposeOverlays() {
     Final->CopyFrom(*Composite);
     Overlays->DrawTo(*Final);
-    compositeAhead_ = false;
+    stale_ = QRect();
+    unshown_ = Bounds();
+}
+
+void TVekScreen::ComposeOverlays(const QRect& area) {
+    const bool plain = Final->AlphaMode == core::amNone && Composite->AlphaMode == core::amNone &&
+                       Final->GetWidth() == Width && Final->GetHeight() == Height &&
+                       Composite->GetWidth() == Width && Composite->GetHeight() == Height;
+    if (!plain) {
+        ComposeOverlays();
+        return;
+    }
+    const QRect changed = (stale_ | area) & Bounds();
+    if (!changed.isEmpty()) {
+        // Both pictures have the screen's size and no alpha plane: the rows copy as they are,
+        // and the items that reach in are drawn again over them, clipped.
+        const size_t bytes = size_t(changed.width()) * 4;
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            std::memcpy(Final->Image->Row32(y) + changed.left(), Composite->Image->Row32(y) + changed.left(), bytes);
+        const TDLArea clip = ToArea(changed);
+        for (TDynamicLayerList* item = Overlays->GetLast(); item; item = item->Prev) item->DrawTo(*Final, clip);
+        stale_ = QRect();
+        unshown_ |= changed;
+    }
+    // What the items' own changes touched (added, removed, animated, focused).
+    unshown_ |= ToRect(Overlays->DrawChangesTo(*Final, *Composite));
 }
 
 void TVekScreen::RefreshOverlayChanges() {
-    if (compositeAhead_) {
-        ComposeOverlays();
-        Present();
-        return;
-    }
-    const TDLArea area = Overlays->DrawChangesTo(*Final, *Composite);
-    if (area.Empty() || !Canvas || EffectRunning) return;
-    Canvas->DrawPictureArea(*Final, area);
+    ComposeOverlays(QRect());
+    PresentChanges();
 }
 
 void TVekScreen::Present() {
-    if (Canvas && !EffectRunning) Canvas->DrawPicture(*Final);
+    if (!Canvas || EffectRunning) return;
+    Canvas->DrawPicture(*Final);
+    unshown_ = QRect();
+}
+
+void TVekScreen::PresentChanges() {
+    if (!Canvas || EffectRunning || unshown_.isEmpty()) return;
+    if (unshown_ == Bounds()) {
+        Present();
+        return;
+    }
+    Canvas->DrawPictureArea(*Final, ToArea(unshown_));
+    unshown_ = QRect();
 }
 
 void TVekScreen::BlitToLayerImage(const core::TVekGraphic& picture, int dx, int dy, int w, int h, int sx, int sy) {
     picture.Blit(*Composite, dx, dy, w, h, sx, sy);
-    compositeAhead_ = true;
+    // What the blit may have touched: a width or height of 0 or 1 runs to the edge.
+    const int64_t left = std::max(dx, 0), top = std::max(dy, 0);
+    const int64_t right = w > 1 ? std::min<int64_t>(int64_t{dx} + w, Width) : Width;
+    const int64_t bottom = h > 1 ? std::min<int64_t>(int64_t{dy} + h, Height) : Height;
+    if (right > left && bottom > top) stale_ |= QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
 void TVekScreen::RunEffect(int type, int x, int y, int w, int h) {

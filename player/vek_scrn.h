@@ -3,6 +3,8 @@
 #ifndef PLAYER_VEK_SCRN_H
 #define PLAYER_VEK_SCRN_H
 
+#include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <memory>
 
@@ -16,7 +18,8 @@ namespace player {
 struct TScreenCanvas {
     virtual ~TScreenCanvas() = default;
     virtual void DrawPicture(const core::TVekGraphic& picture) = 0;
-    // Only the area given changed since the last picture shown; by default the whole is shown.
+    // Only the area given (inside the picture) changed since the last picture shown; by
+    // default the whole is shown.
     virtual void DrawPictureArea(const core::TVekGraphic& picture, const TDLArea& /*area*/) { DrawPicture(picture); }
 };
 
@@ -47,12 +50,17 @@ public:
 
     void Compose();
     void ComposeOverlays();
-    // Redraws in Final only what the overlay items' changes since the last drawing touched
-    // (all of it when the layer composite was drawn into meanwhile) and presents that part.
-    // The same picture as ComposeOverlays and Present, for a fraction of the work.
+    // Final again only where the area lies, where something was drawn straight into the layer
+    // composite since, and where the overlay items changed; items reaching in are drawn there,
+    // clipped to it. The same picture as ComposeOverlays.
+    void ComposeOverlays(const QRect& area);
+    // ComposeOverlays of what changed, then PresentChanges: the picture Refresh shows, for a
+    // fraction of the work.
     void RefreshOverlayChanges();
     // Shows Final, unless there is no canvas or an effect is showing its own frames.
     void Present();
+    // Shows only what changed in Final since it was last shown (nothing when nothing did).
+    void PresentChanges();
     // Draws straight into the layer composite (the message display's characters).
     void BlitToLayerImage(const core::TVekGraphic& picture, int dx, int dy, int w, int h, int sx, int sy);
     // A transition from what the window shows to its newly composed state; types 0 to 7.
@@ -60,8 +68,11 @@ public:
     void RunEffect(int type, int x, int y, int w, int h);
 
 private:
-    // Composite was drawn into after Final was last made from it.
-    bool compositeAhead_ = false;
+    QRect Bounds() const { return QRect(0, 0, Width, Height); }
+    // Composite changed here and Final does not show it yet.
+    QRect stale_;
+    // Final changed here and the canvas has not been given it yet.
+    QRect unshown_;
 };
 
 }  // namespace player
