@@ -108,7 +108,7 @@ void BM_ConvertOldScript(benchmark::State& state) {
     for (auto _ : state)
         if (!converter.ConvertFile(files.script)) state.SkipWithError("conversion failed");
     state.counters["old_lines"] = static_cast<double>(Lines());
-    state.counters["written_lines"] = static_cast<double>(converter.ZorbelFile.Lines.Count());
+    state.counters["written_lines"] = static_cast<double>(converter.Document.Count());
 }
 
 // The conversion alone, on lines already read and without writing: what the converter adds.
@@ -117,7 +117,7 @@ void BM_ConvertInMemory(benchmark::State& state) {
     lines.LoadFromFile(TheFiles().script);
     tools::port::TFileConverter converter(nullptr);
     for (auto _ : state) {
-        if (!converter.LoadLines(lines) || !converter.ConvertCommands()) state.SkipWithError("conversion failed");
+        if (!converter.LoadLines(lines) || !converter.ConvertToDocument()) state.SkipWithError("conversion failed");
     }
 }
 
