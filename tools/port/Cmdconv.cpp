@@ -102,13 +102,17 @@ std::string_view OptionValue(std::string_view line, size_t start) {
     return line.substr(start, quote - start);
 }
 
+// Reads the options found into options, which hold their values for absent ones already.
 void ReadOptions(std::string_view line, const OptionSpots& spots, TOptParam& options) {
-    TCommandConvert::ClearOptions(options);
+    // Most lines carry no option at all.
+    bool any = false;
+    for (const size_t spot : spots) any = any || spot != std::string_view::npos;
+    if (!any) return;
     const auto value = [&](OptionIndex option) { return OptionValue(line, spots[option]); };
     if (const std::string_view v = value(oIf); !v.empty()) TCommandConvert::ParseCondition(v, options.If);
     if (const std::string_view v = value(oIfs); !v.empty()) TCommandConvert::ParseCondition(v, options.Ifs);
-    options.Time = IntOption(value(oTime), 0);
-    options.TimeHide = IntOption(value(oTimeHide), 0);
+    if (const std::string_view v = value(oTime); !v.empty()) options.Time = IntOption(v, 0);
+    if (const std::string_view v = value(oTimeHide); !v.empty()) options.TimeHide = IntOption(v, 0);
     if (const std::string_view v = value(oPos); !v.empty()) ParsePos(v, options);
     if (const std::string_view v = value(oColor); !v.empty()) options.Color = ParseColor(v);
     if (const std::string_view v = value(oSize); !v.empty()) options.Size = IntOption(v, 16);
@@ -332,6 +336,7 @@ std::string TCommandConvert::GetOption(std::string_view text, std::string_view n
 void TCommandConvert::ClearOptions(TOptParam& options) { options = TOptParam{}; }
 
 void TCommandConvert::ParseOptions(std::string_view line, TOptParam& options) {
+    ClearOptions(options);
     ReadOptions(line, FindOptions(line), options);
 }
 

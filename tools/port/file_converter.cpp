@@ -129,7 +129,7 @@ bool TFileConverter::LoadScript(const fs::path& path) {
         return false;
     }
     Log(J("ブロック構造の破損チェック／修復中"));
-    return LoadLines(lines);
+    return LoadLines(std::move(lines));
 }
 
 bool TFileConverter::ReadPackageScript(const fs::path& path, plat::TStringList& lines) {
@@ -161,8 +161,8 @@ bool TFileConverter::ReadPackageScript(const fs::path& path, plat::TStringList& 
     return true;
 }
 
-bool TFileConverter::LoadLines(const plat::TStringList& lines) {
-    plat::TStringList repaired = RepairBookBlocks(lines, &fileLines_);
+bool TFileConverter::LoadLines(plat::TStringList lines) {
+    plat::TStringList repaired = RepairBookBlocks(std::move(lines), &fileLines_);
     // The document's index would refuse such a structure in a message box; here it is a log
     // line, and nothing is converted.
     const int32_t broken = FindBrokenBlock(repaired);

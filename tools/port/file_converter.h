@@ -38,7 +38,7 @@ public:
     bool LoadScript(const std::filesystem::path& path);
     // The script's lines into ZorbelFile: stray book ends go, and a structure the document
     // cannot index is refused with the number of the line where it breaks.
-    bool LoadLines(const plat::TStringList& lines);
+    bool LoadLines(plat::TStringList lines);
     // Converts every page of every book of the loaded script, then stamps the head block, into
     // Document; ZorbelFile keeps the script. This is what ConvertFile does. Raises
     // plat::EConvertError for an option that cannot be read; Document is then empty.

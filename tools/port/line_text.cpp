@@ -59,6 +59,15 @@ void TGrowBuffer::Free() {
     mapped_ = false;
 }
 
+void TLineText::Reserve(size_t bytes, size_t lines) {
+    try {
+        text_.Reserve(bytes, size_);
+        ends_.Reserve(lines * sizeof(size_t), count_ * sizeof(size_t));
+    } catch (const std::bad_alloc&) {
+        // The text grows as it needs to instead.
+    }
+}
+
 void TLineText::AppendTo(plat::TStringList& list) const {
     for (int32_t i = 0; i < Count(); ++i) list.Add(std::string(Line(i)));
 }

@@ -49,11 +49,9 @@ public:
         const size_t start = index == 0 ? 0 : Ends()[index - 1] + 2;
         return {text_.Data() + start, Ends()[index] - start};
     }
-    // Room for this many bytes and lines without growing on the way.
-    void Reserve(size_t bytes, size_t lines) {
-        text_.Reserve(bytes, size_);
-        ends_.Reserve(lines * sizeof(size_t), count_ * sizeof(size_t));
-    }
+    // Room for this many bytes and lines without growing on the way; only a hint, so a system
+    // that will not give that much room in advance is not an error.
+    void Reserve(size_t bytes, size_t lines);
 
     // A line is built from pieces put one after the other, then ended; Add is both at once.
     void Put(std::string_view piece) {
