@@ -346,10 +346,13 @@ void TCommandConvert::ParseCondition(std::string_view text, TOptIfParam& conditi
     const std::string_view rest = text.empty() ? std::string_view() : text.substr(plat::CharLen(text, 0));
     const size_t percent = rest.find('%');
     const size_t nameEnd = percent == std::string_view::npos ? 0 : percent + 1;
-    condition.Variable.assign(1, '%').append(rest.substr(0, nameEnd));
-    const std::string_view symbol = rest.substr(nameEnd, 2);
-    condition.Value.assign(nameEnd + 2 < rest.size() ? rest.substr(nameEnd + 2) : std::string_view());
-    condition.Operator = OperatorCode(symbol);
+    // Both parts are taken before either is stored: text may be one of them.
+    std::string variable(1, '%');
+    variable.append(rest.substr(0, nameEnd));
+    std::string value(nameEnd + 2 < rest.size() ? rest.substr(nameEnd + 2) : std::string_view());
+    condition.Operator = OperatorCode(rest.substr(nameEnd, 2));
+    condition.Variable = std::move(variable);
+    condition.Value = std::move(value);
 }
 
 // ---------------------------------------------------------------- output

@@ -197,8 +197,7 @@ bool TFileConverter::ConvertCommands() {
 }
 
 bool TFileConverter::ConvertToDocument() {
-    // Once per conversion rather than once per page: the page lines are the only ones built
-    // for every page, and only when someone reads the log.
+    // Made once, not for every page; a page's own log line is built only when there is a log.
     static const std::string kWarning = J("警告：");
     static const std::string kSlash = J("／");
     static const std::string kConverting = J(" をコマンドコンバート中");
