@@ -1,8 +1,8 @@
 // The converter against the document it writes, side by side: converting an old script of
 // 100,000 command lines (read, repair, check, convert every page, stamp, save) should take at
 // most twice as long as loading and saving a current document of 100,000 lines. The converted
-// document itself (several current lines per old one) is loaded and saved too, for scale, and
-// the conversion alone is timed on lines already in memory.
+// document itself (several current lines per old one) is loaded and saved too, for scale; the
+// conversion alone is timed on lines already in memory, and the writing of its result alone.
 // Size by environment: ZORBEL_BENCH_PORT_LINES (default 100000), 100 lines a page, 10 pages a
 // book. Files go to a folder under TMPDIR (default /tmp), removed at the end.
 #include <benchmark/benchmark.h>
@@ -108,7 +108,7 @@ void BM_ConvertOldScript(benchmark::State& state) {
     for (auto _ : state)
         if (!converter.ConvertFile(files.script)) state.SkipWithError("conversion failed");
     state.counters["old_lines"] = static_cast<double>(Lines());
-    state.counters["written_lines"] = static_cast<double>(converter.ZorbelFile.Lines.Count());
+    state.counters["written_lines"] = static_cast<double>(converter.Document.Count());
 }
 
 // The conversion alone, on lines already read and without writing: what the converter adds.
@@ -117,8 +117,20 @@ void BM_ConvertInMemory(benchmark::State& state) {
     lines.LoadFromFile(TheFiles().script);
     tools::port::TFileConverter converter(nullptr);
     for (auto _ : state) {
-        if (!converter.LoadLines(lines) || !converter.ConvertCommands()) state.SkipWithError("conversion failed");
+        if (!converter.LoadLines(lines) || !converter.ConvertToDocument()) state.SkipWithError("conversion failed");
     }
+}
+
+// Writing the converted document alone, through the same replacing write as a document's save
+// (flushed to disk before it takes its place): the part of the conversion that grows with the
+// size of what is written, several times that of the old script.
+void BM_WriteConvertedDocument(benchmark::State& state) {
+    plat::TStringList lines;
+    lines.LoadFromFile(TheFiles().script);
+    tools::port::TFileConverter converter(nullptr);
+    if (!converter.LoadLines(lines) || !converter.ConvertToDocument()) state.SkipWithError("conversion failed");
+    for (auto _ : state) converter.WriteDocument(TheFiles().converted);
+    state.counters["bytes"] = static_cast<double>(converter.Document.Text().size());
 }
 
 void LoadAndSave(benchmark::State& state, const fs::path& path) {
@@ -137,6 +149,7 @@ void BM_LoadAndSaveConvertedDocument(benchmark::State& state) { LoadAndSave(stat
 
 BENCHMARK(BM_ConvertOldScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteConvertedDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndSaveCurrentDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndSaveConvertedDocument)->Unit(benchmark::kMillisecond);
 

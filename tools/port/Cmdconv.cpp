@@ -44,45 +44,98 @@ int32_t OperatorCode(std::string_view symbol) {
     return opNone;
 }
 
-int32_t IntOption(const std::string& value, int32_t def) { return plat::StrToIntDef(value, def); }
+int32_t IntOption(std::string_view value, int32_t def) { return plat::StrToIntDef(value, def); }
 
 // POS: the first three numbers end at the next comma (0 and the text left whole when there is
 // none); the fourth is whatever remains.
-void ParsePos(std::string text, TOptParam& options) {
+void ParsePos(std::string_view text, TOptParam& options) {
     int32_t* const firstThree[] = {&options.PosLeft, &options.PosTop, &options.PosRight};
     for (int32_t* target : firstThree) {
         const size_t comma = text.find(',');
-        if (comma == std::string::npos) {
+        if (comma == std::string_view::npos) {
             *target = 0;
             continue;
         }
         *target = IntOption(text.substr(0, comma), 0);
-        text.erase(0, comma + 1);
+        text.remove_prefix(comma + 1);
     }
     options.PosBottom = IntOption(text, 0);
 }
 
-uint32_t ParseColor(const std::string& value) {
+uint32_t ParseColor(std::string_view value) {
     plat::TColor color = 0;
     if (!plat::TryStringToColor(value, color))
-        throw plat::EConvertError(plat::J("色の指定を読み取れません「") + value + plat::J("」"));
+        throw plat::EConvertError(plat::J("色の指定を読み取れません「") + std::string(value) + plat::J("」"));
     return color;
 }
 
-void AddCondition(TCommandConvert& out, const TOptIfParam& condition, bool isString) {
-    const OperatorWords& words = kOperators[static_cast<size_t>(condition.Operator)];
-    if (isString) {
-        out.AddParam(keys::If::VariableType, keys::If::VariableTypeString);
-        out.AddParam(keys::If::Variable1, TCommandConvert::ReplaceText(condition.Variable, "%", "$"));
-        out.AddParam(keys::If::Variable2, TCommandConvert::ReplaceText(condition.Value, "%", "$"));
-        out.AddParam(keys::If::Compare, words.stringWord);
-    } else {
-        out.AddParam(keys::If::VariableType, keys::If::VariableTypeValue);
-        out.AddParam(keys::If::Variable1, condition.Variable);
-        out.AddParam(keys::If::Variable2, condition.Value);
-        out.AddParam(keys::If::Compare, words.valueWord);
+// The options a line may carry, in the order they are read.
+enum OptionIndex { oIf, oIfs, oTime, oTimeHide, oPos, oColor, oSize, oWin, kOptionCount };
+constexpr std::array<std::string_view, kOptionCount> kOptionKeys{"/IF:",  "/IFS:",   "/TIME:", "/TIMEHIDE:",
+                                                                "/POS:", "/COLOR:", "/SIZE:", "/WIN:"};
+
+// Where the value of each option's first key begins, npos for an absent one: one walk over the
+// slashes of the line instead of a search of the whole line per option. No two keys can match
+// at the same slash, since each ends with its colon.
+using OptionSpots = std::array<size_t, kOptionCount>;
+
+OptionSpots FindOptions(std::string_view line) {
+    OptionSpots spots;
+    spots.fill(std::string_view::npos);
+    for (size_t slash = line.find('/'); slash != std::string_view::npos; slash = line.find('/', slash + 1)) {
+        const std::string_view rest = line.substr(slash);
+        for (size_t k = 0; k < kOptionCount; ++k) {
+            if (rest.substr(0, kOptionKeys[k].size()) == kOptionKeys[k]) {
+                if (spots[k] == std::string_view::npos) spots[k] = slash + kOptionKeys[k].size();
+                break;
+            }
+        }
     }
-    out.AddLine("@if");
+    return spots;
+}
+
+// The text from start up to the next double quote; empty without one, or for an absent option.
+std::string_view OptionValue(std::string_view line, size_t start) {
+    if (start == std::string_view::npos) return {};
+    const size_t quote = line.find('"', start);
+    if (quote == std::string_view::npos) return {};
+    return line.substr(start, quote - start);
+}
+
+// Reads the options found into options, which hold their values for absent ones already.
+void ReadOptions(std::string_view line, const OptionSpots& spots, TOptParam& options) {
+    // Most lines carry no option at all.
+    bool any = false;
+    for (const size_t spot : spots) any = any || spot != std::string_view::npos;
+    if (!any) return;
+    const auto value = [&](OptionIndex option) { return OptionValue(line, spots[option]); };
+    if (const std::string_view v = value(oIf); !v.empty()) TCommandConvert::ParseCondition(v, options.If);
+    if (const std::string_view v = value(oIfs); !v.empty()) TCommandConvert::ParseCondition(v, options.Ifs);
+    if (const std::string_view v = value(oTime); !v.empty()) options.Time = IntOption(v, 0);
+    if (const std::string_view v = value(oTimeHide); !v.empty()) options.TimeHide = IntOption(v, 0);
+    if (const std::string_view v = value(oPos); !v.empty()) ParsePos(v, options);
+    if (const std::string_view v = value(oColor); !v.empty()) options.Color = ParseColor(v);
+    if (const std::string_view v = value(oSize); !v.empty()) options.Size = IntOption(v, 16);
+    if (const std::string_view v = value(oWin); !v.empty()) options.Win = IntOption(v, 0);
+}
+
+// The text after the first blank, with the blanks right after it skipped.
+std::string_view ParamText(std::string_view line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return {};
+    const size_t start = line.find_first_not_of(' ', blank);
+    return start == std::string_view::npos ? std::string_view() : line.substr(start);
+}
+
+// The name unchanged when it begins with sign, else between two of them.
+std::string Quoted(std::string_view name, char sign) {
+    std::string quoted;
+    if (!name.empty() && name[0] == sign) return quoted.assign(name);
+    quoted.reserve(name.size() + 2);
+    quoted.push_back(sign);
+    quoted.append(name);
+    quoted.push_back(sign);
+    return quoted;
 }
 
 // "book／page N行目：", or nothing for a line converted outside a page.
@@ -129,6 +182,23 @@ std::vector<TConvertWarning> TCommandConvert::ConvertPage(const std::string& boo
 void TCommandConvert::ConvertLines(const std::string& book, const std::string& page,
                                    std::span<const std::string> lines) {
     Output.Clear();
+    ConvertEach(book, page, lines);
+}
+
+void TCommandConvert::ConvertLinesTo(const std::string& book, const std::string& page,
+                                     std::span<const std::string> lines, TLineText& out) {
+    sink_ = &out;
+    try {
+        ConvertEach(book, page, lines);
+    } catch (...) {
+        sink_ = &lineOut_;
+        throw;
+    }
+    sink_ = &lineOut_;
+}
+
+void TCommandConvert::ConvertEach(const std::string& book, const std::string& page,
+                                  std::span<const std::string> lines) {
     Warnings.clear();
     book_ = book;
     page_ = page;
@@ -197,11 +267,16 @@ bool TCommandConvert::ConvertLine(const std::string& line) {
 }
 
 void TCommandConvert::Convert(const std::string& line, const TBody& body) {
+    const OptionSpots spots = FindOptions(line);
     TOptParam options;
-    ParseOptions(line, options);
-    WarnUnreadConditions(line, options);
+    ReadOptions(line, spots, options);
+    // An IF or IFS that is there but yields no operator (unquoted, or an operator we do not
+    // know) would silently make the command unconditional.
+    if ((spots[oIf] != std::string_view::npos && options.If.Operator == opNone) ||
+        (spots[oIfs] != std::string_view::npos && options.Ifs.Operator == opNone))
+        Warn(TConvertWarningKind::ConditionDropped, line);
     AddIfBegin(options);
-    std::string params = GetParamText(line);
+    TParams params{ParamText(line)};
     body(options, params);
     AddIfEnd(options);
 }
@@ -210,94 +285,96 @@ void TCommandConvert::Warn(TConvertWarningKind kind, const std::string& line) {
     Warnings.push_back({kind, book_, page_, lineNo_, line});
 }
 
-// An IF or IFS that is there but yields no operator (unquoted, or an operator we do not know)
-// would silently make the command unconditional.
-void TCommandConvert::WarnUnreadConditions(const std::string& line, const TOptParam& options) {
-    const bool ifGiven = line.find("/IF:") != std::string::npos;
-    const bool ifsGiven = line.find("/IFS:") != std::string::npos;
-    if ((ifGiven && options.If.Operator == opNone) || (ifsGiven && options.Ifs.Operator == opNone))
-        Warn(TConvertWarningKind::ConditionDropped, line);
-}
-
 // ---------------------------------------------------------------- line syntax
 
-std::string TCommandConvert::GetParamText(const std::string& line) {
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos) return {};
-    const size_t start = line.find_first_not_of(' ', blank);
-    return start == std::string::npos ? std::string() : line.substr(start);
-}
+std::string TCommandConvert::GetParamText(std::string_view line) { return std::string(ParamText(line)); }
 
-std::string TCommandConvert::GetParam(std::string& text, const std::string& def) {
+std::string_view TCommandConvert::TParams::Next(std::string_view def) {
     size_t lead = 0;
-    while (lead < text.size() && static_cast<unsigned char>(text[lead]) <= 0x20) ++lead;
-    text.erase(0, lead);
+    while (lead < rest.size() && static_cast<unsigned char>(rest[lead]) <= 0x20) ++lead;
+    rest.remove_prefix(lead);
 
-    std::string value;
-    if (!text.empty() && text[0] == '"') {
-        text.erase(0, 1);
-        const size_t close = text.find('"');
-        if (close != std::string::npos) {
-            value = text.substr(0, close);
-            text.erase(0, close + 1);
+    std::string_view value;
+    if (!rest.empty() && rest[0] == '"') {
+        rest.remove_prefix(1);
+        const size_t close = rest.find('"');
+        if (close != std::string_view::npos) {
+            value = rest.substr(0, close);
+            rest.remove_prefix(close + 1);
         }
-        const size_t comma = text.find(',');
-        if (comma != std::string::npos) text.erase(0, comma + 1);
+        const size_t comma = rest.find(',');
+        if (comma != std::string_view::npos) rest.remove_prefix(comma + 1);
     } else {
-        const size_t comma = text.find(',');
-        if (comma != std::string::npos) {
-            value = text.substr(0, comma);
-            text.erase(0, comma + 1);
+        const size_t comma = rest.find(',');
+        if (comma != std::string_view::npos) {
+            value = rest.substr(0, comma);
+            rest.remove_prefix(comma + 1);
         } else {
-            value = std::move(text);
-            text.clear();
+            value = rest;
+            rest = {};
         }
     }
     if (value.empty() || value[0] == '/') return def;
     return value;
 }
 
-std::string TCommandConvert::GetOption(const std::string& text, const std::string& name) {
-    const std::string key = "/" + name + ":";
+std::string TCommandConvert::GetParam(std::string& text, const std::string& def) {
+    TParams params{text};
+    std::string value(params.Next(def));
+    // What is left is always the end of the text.
+    text.erase(0, text.size() - params.rest.size());
+    return value;
+}
+
+std::string TCommandConvert::GetOption(std::string_view text, std::string_view name) {
+    std::string key;
+    key.append("/").append(name).append(":");
     const size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    const size_t start = at + key.size();
-    const size_t quote = text.find('"', start);
-    if (quote == std::string::npos) return {};
-    return text.substr(start, quote - start);
+    return std::string(OptionValue(text, at == std::string_view::npos ? at : at + key.size()));
 }
 
 void TCommandConvert::ClearOptions(TOptParam& options) { options = TOptParam{}; }
 
-void TCommandConvert::ParseOptions(const std::string& line, TOptParam& options) {
+void TCommandConvert::ParseOptions(std::string_view line, TOptParam& options) {
     ClearOptions(options);
-    if (const std::string v = GetOption(line, "IF"); !v.empty()) ParseCondition(v, options.If);
-    if (const std::string v = GetOption(line, "IFS"); !v.empty()) ParseCondition(v, options.Ifs);
-    options.Time = IntOption(GetOption(line, "TIME"), 0);
-    options.TimeHide = IntOption(GetOption(line, "TIMEHIDE"), 0);
-    if (const std::string v = GetOption(line, "POS"); !v.empty()) ParsePos(v, options);
-    if (const std::string v = GetOption(line, "COLOR"); !v.empty()) options.Color = ParseColor(v);
-    if (const std::string v = GetOption(line, "SIZE"); !v.empty()) options.Size = IntOption(v, 16);
-    if (const std::string v = GetOption(line, "WIN"); !v.empty()) options.Win = IntOption(v, 0);
+    ReadOptions(line, FindOptions(line), options);
 }
 
-void TCommandConvert::ParseCondition(const std::string& text, TOptIfParam& condition) {
+void TCommandConvert::ParseCondition(std::string_view text, TOptIfParam& condition) {
     // The opening percent sign goes; stepping a whole character keeps a stray double-byte
     // character there from leaving half of itself behind.
-    const std::string rest = text.empty() ? std::string() : text.substr(plat::CharLen(text, 0));
+    const std::string_view rest = text.empty() ? std::string_view() : text.substr(plat::CharLen(text, 0));
     const size_t percent = rest.find('%');
-    const size_t nameEnd = percent == std::string::npos ? 0 : percent + 1;
-    condition.Variable = "%" + rest.substr(0, nameEnd);
-    const std::string symbol = rest.substr(nameEnd, 2);
-    condition.Value = nameEnd + 2 < rest.size() ? rest.substr(nameEnd + 2) : std::string();
-    condition.Operator = OperatorCode(symbol);
+    const size_t nameEnd = percent == std::string_view::npos ? 0 : percent + 1;
+    // Both parts are taken before either is stored: text may be one of them.
+    std::string variable(1, '%');
+    variable.append(rest.substr(0, nameEnd));
+    std::string value(nameEnd + 2 < rest.size() ? rest.substr(nameEnd + 2) : std::string_view());
+    condition.Operator = OperatorCode(rest.substr(nameEnd, 2));
+    condition.Variable = std::move(variable);
+    condition.Value = std::move(value);
 }
 
 // ---------------------------------------------------------------- output
 
 void TCommandConvert::AddIfBegin(const TOptParam& options) {
-    if (options.If.Operator != opNone) AddCondition(*this, options.If, false);
-    if (options.Ifs.Operator != opNone) AddCondition(*this, options.Ifs, true);
+    const auto add = [this](const TOptIfParam& condition, bool isString) {
+        const OperatorWords& words = kOperators[static_cast<size_t>(condition.Operator)];
+        if (isString) {
+            AddParam(keys::If::VariableType, keys::If::VariableTypeString);
+            AddParamReplaced(keys::If::Variable1, condition.Variable, '%', "$");
+            AddParamReplaced(keys::If::Variable2, condition.Value, '%', "$");
+            AddParam(keys::If::Compare, words.stringWord);
+        } else {
+            AddParam(keys::If::VariableType, keys::If::VariableTypeValue);
+            AddParam(keys::If::Variable1, condition.Variable);
+            AddParam(keys::If::Variable2, condition.Value);
+            AddParam(keys::If::Compare, words.valueWord);
+        }
+        AddLine("@if");
+    };
+    if (options.If.Operator != opNone) add(options.If, false);
+    if (options.Ifs.Operator != opNone) add(options.Ifs, true);
 }
 
 void TCommandConvert::AddIfEnd(const TOptParam& options) {
@@ -305,25 +382,59 @@ void TCommandConvert::AddIfEnd(const TOptParam& options) {
     if (options.If.Operator != opNone) AddLine("@endif");
 }
 
-void TCommandConvert::AddParam(std::string_view key, std::string_view value) {
-    // One allocation per line: a converted script writes several lines for each old one.
-    std::string line;
-    line.reserve(key.size() + 1 + value.size());
-    line.append(key).append(1, '=').append(value);
-    Output.Add(std::move(line));
+void TCommandConvert::EndLine() {
+    sink_->EndLine();
+    if (sink_ == &lineOut_) {
+        Output.Add(std::string(lineOut_.Line(0)));
+        lineOut_.Clear();
+    }
 }
 
-void TCommandConvert::AddLine(const std::string& line) { Output.Add(line); }
+void TCommandConvert::AddParam(std::string_view key, std::string_view value) {
+    if (sink_ != &lineOut_) {
+        sink_->AddParam(key, value);
+        return;
+    }
+    Line().Put(key);
+    Line().Put('=');
+    Line().Put(value);
+    EndLine();
+}
 
-void TCommandConvert::AddArea(const std::string& prefix, const TOptParam& options) {
+void TCommandConvert::AddParamInt(std::string_view key, int64_t value) {
+    Line().Put(key);
+    Line().Put('=');
+    Line().PutInt(value);
+    EndLine();
+}
+
+void TCommandConvert::AddParamReplaced(std::string_view key, std::string_view value, char from, std::string_view to) {
+    Line().Put(key);
+    Line().Put('=');
+    Line().PutReplaced(value, from, to);
+    EndLine();
+}
+
+void TCommandConvert::AddLine(std::string_view line) {
+    Line().Put(line);
+    EndLine();
+}
+
+void TCommandConvert::AddArea(std::string_view prefix, const TOptParam& options) {
     // Edges far apart wrap in 32 bits rather than overflow.
     const auto span = [](int32_t from, int32_t to) {
         return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
     };
-    AddParam(prefix + ".Area.Left", plat::IntToStr(options.PosLeft));
-    AddParam(prefix + ".Area.Top", plat::IntToStr(options.PosTop));
-    AddParam(prefix + ".Area.Width", plat::IntToStr(span(options.PosLeft, options.PosRight)));
-    AddParam(prefix + ".Area.Height", plat::IntToStr(span(options.PosTop, options.PosBottom)));
+    const auto add = [&](std::string_view edge, int32_t value) {
+        Line().Put(prefix);
+        Line().Put(edge);
+        Line().PutInt(value);
+        EndLine();
+    };
+    add(".Area.Left=", options.PosLeft);
+    add(".Area.Top=", options.PosTop);
+    add(".Area.Width=", span(options.PosLeft, options.PosRight));
+    add(".Area.Height=", span(options.PosTop, options.PosBottom));
 }
 
 // ---------------------------------------------------------------- shared text operations
@@ -342,15 +453,11 @@ std::string TCommandConvert::ReplaceText(const std::string& text, const std::str
     return out;
 }
 
-std::string TCommandConvert::QuoteValueVar(const std::string& name) {
-    return !name.empty() && name[0] == '%' ? name : "%" + name + "%";
-}
+std::string TCommandConvert::QuoteValueVar(std::string_view name) { return Quoted(name, '%'); }
 
-std::string TCommandConvert::QuoteStringVar(const std::string& name) {
-    return !name.empty() && name[0] == '$' ? name : "$" + name + "$";
-}
+std::string TCommandConvert::QuoteStringVar(std::string_view name) { return Quoted(name, '$'); }
 
-bool TCommandConvert::StrToBool(const std::string& text, bool def) {
+bool TCommandConvert::StrToBool(std::string_view text, bool def) {
     return plat::StrToIntDef(text, def ? 1 : 0) != 0;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/strings.h"
+#include "tools/port/line_text.h"
 
 namespace core {
 class TZorbelFile;
@@ -98,6 +99,11 @@ public:
     // ConvertPage does. A whole document converts in one pass this way, without a document
     // edit per line.
     void ConvertLines(const std::string& book, const std::string& page, std::span<const std::string> lines);
+    // The same again, the converted lines appended to out instead of Output (which is left
+    // alone): how a whole script is converted, without a string per written line. When it
+    // raises, out holds part of the page.
+    void ConvertLinesTo(const std::string& book, const std::string& page, std::span<const std::string> lines,
+                        TLineText& out);
     // LegacyMode, ConvertVersion, CommandVersion and FileType in head block "Zorbel".
     void UpdateHeader();
     // Appends the converted lines of one old line to Output; false when the line matches no
@@ -106,27 +112,27 @@ public:
 
     // --- line syntax ---
     // The text after the first blank, with the blanks right after it skipped.
-    static std::string GetParamText(const std::string& line);
+    static std::string GetParamText(std::string_view line);
     // Cuts the next parameter off the front of text; def for a missing, empty or "/" one.
     static std::string GetParam(std::string& text, const std::string& def);
     // The value of "/NAME:" up to the next double quote; empty when absent or unquoted.
-    static std::string GetOption(const std::string& text, const std::string& name);
+    static std::string GetOption(std::string_view text, std::string_view name);
     static void ClearOptions(TOptParam& options);
     // Raises plat::EConvertError when COLOR holds neither a colour name nor a number.
-    static void ParseOptions(const std::string& line, TOptParam& options);
-    static void ParseCondition(const std::string& text, TOptIfParam& condition);
+    static void ParseOptions(std::string_view line, TOptParam& options);
+    static void ParseCondition(std::string_view text, TOptIfParam& condition);
 
     // --- output ---
     void AddIfBegin(const TOptParam& options);
     void AddIfEnd(const TOptParam& options);
     void AddParam(std::string_view key, std::string_view value);
-    void AddLine(const std::string& line);
+    void AddLine(std::string_view line);
 
     // --- shared text operations ---
     static std::string ReplaceText(const std::string& text, const std::string& search, const std::string& replacement);
-    static std::string QuoteValueVar(const std::string& name);
-    static std::string QuoteStringVar(const std::string& name);
-    static bool StrToBool(const std::string& text, bool def);
+    static std::string QuoteValueVar(std::string_view name);
+    static std::string QuoteStringVar(std::string_view name);
+    static bool StrToBool(std::string_view text, bool def);
 
     // --- one converter per old command; each takes the whole old line ---
     void ConvertComment(const std::string& line);
@@ -150,25 +156,45 @@ public:
 
     core::TZorbelFile* File = nullptr;  // not owned
     // The converted lines of the page being converted; cleared at the start of each page.
+    // Every converter and Add* appends here, except while ConvertLinesTo runs.
     plat::TStringList Output;
     // What the lines converted since the start of the page could not carry over.
     std::vector<TConvertWarning> Warnings;
 
 private:
-    using TBody = std::function<void(const TOptParam& options, std::string& params)>;
+    // The parameter text of one line, cut from the front as GetParam does, without copies:
+    // the values point into the line (or are the defaults).
+    struct TParams {
+        std::string_view rest;
+        std::string_view Next(std::string_view def);
+    };
+    using TBody = std::function<void(const TOptParam& options, TParams& params)>;
     // The shape every converter but the comment's shares: options, opening conditions, the
     // command's own lines from its parameters, closing conditions.
     void Convert(const std::string& line, const TBody& body);
     void Warn(TConvertWarningKind kind, const std::string& line);
-    void WarnUnreadConditions(const std::string& line, const TOptParam& options);
-    void AddArea(const std::string& prefix, const TOptParam& options);
-    void AddFlagLines(const std::string& variable, const char* value);
-    static std::string MessageText(const std::string& text, const std::string& speed, bool keyAtBreaks,
-                                   bool keyAtEnd, const TOptParam& options);
+    // A line built in place: put its pieces into Line(), then EndLine().
+    TLineText& Line() { return *sink_; }
+    void EndLine();
+    void AddParamInt(std::string_view key, int64_t value);
+    // key=value, each byte from of the value written as to.
+    void AddParamReplaced(std::string_view key, std::string_view value, char from, std::string_view to);
+    void AddArea(std::string_view prefix, const TOptParam& options);
+    void AddFlagLines(std::string_view variable, const char* value);
+    void PutMessageText(std::string_view text, std::string_view speed, bool keyAtBreaks, bool keyAtEnd,
+                        const TOptParam& options);
+    void ConvertEach(const std::string& book, const std::string& page, std::span<const std::string> lines);
 
     std::string book_;
     std::string page_;
     int32_t lineNo_ = 0;
+    // Where lines are built: the caller's text while ConvertLinesTo runs, else lineOut_, from
+    // which each line goes to Output as it ends.
+    TLineText lineOut_;
+    TLineText* sink_ = &lineOut_;
+    // The colour tag's text of the colour met last: nearly every message has the same.
+    uint32_t tagColor_ = 0;
+    std::string tagColorText_;
 };
 
 }  // namespace tools::port

@@ -15,7 +15,7 @@ namespace keys = core::cmdkeys;
 
 namespace {
 
-int32_t ToInt(const std::string& text, int32_t def) { return plat::StrToIntDef(text, def); }
+int32_t ToInt(std::string_view text, int32_t def) { return plat::StrToIntDef(text, def); }
 
 // The colour tag's text: a name of the colour table, else "0x" and the value as 00BBGGRR.
 std::string ColorText(uint32_t color) {
@@ -71,25 +71,26 @@ constexpr char kAutoSaveFile[] = "z_save01.svf";
 
 // The old form writes a choice's page between dollar signs. Only a closing "$" is cut, so a
 // page whose closing sign is missing keeps its last character whole.
-std::string ChoicePage(const std::string& param) {
-    std::string page = param.substr(1);
-    if (!page.empty() && page.back() == '$') page.pop_back();
+std::string_view ChoicePage(std::string_view param) {
+    std::string_view page = param.substr(1);
+    if (!page.empty() && page.back() == '$') page.remove_suffix(1);
     return page;
 }
+
 
 }  // namespace
 
 // ---------------------------------------------------------------- comment and plain commands
 
 void TCommandConvert::ConvertComment(const std::string& line) {
-    AddParam(keys::Rem::Text, line.substr(2));
+    AddParam(keys::Rem::Text, std::string_view(line).substr(2));
     AddLine("@rem");
 }
 
 void TCommandConvert::ConvertMusic(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string file = GetParam(params, "");
-        const std::string loop = GetParam(params, "0");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view file = params.Next("");
+        const std::string_view loop = params.Next("0");
         AddParam(keys::Music::FileName, file);
         AddParam(keys::Music::Loop, loop);
         AddLine("@Music");
@@ -97,13 +98,13 @@ void TCommandConvert::ConvertMusic(const std::string& line) {
 }
 
 void TCommandConvert::ConvertMusicStop(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string&) { AddLine("@MusicStop"); });
+    Convert(line, [this](const TOptParam&, TParams&) { AddLine("@MusicStop"); });
 }
 
 void TCommandConvert::ConvertSound(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string file = GetParam(params, "");
-        const std::string wait = GetParam(params, "1");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view file = params.Next("");
+        const std::string_view wait = params.Next("1");
         AddParam(keys::Sound::FileName, file);
         AddParam(keys::Sound::Wait, wait);
         AddLine("@Sound");
@@ -111,8 +112,8 @@ void TCommandConvert::ConvertSound(const std::string& line) {
 }
 
 void TCommandConvert::ConvertWaitTime(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string time = GetParam(params, "");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view time = params.Next("");
         AddParam(keys::Wait::TimeBreak, "1");
         AddParam(keys::Wait::Time, time);
         AddLine("@Wait");
@@ -120,9 +121,9 @@ void TCommandConvert::ConvertWaitTime(const std::string& line) {
 }
 
 void TCommandConvert::ConvertPageJump(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string book = GetParam(params, "");
-        const std::string page = GetParam(params, "");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view book = params.Next("");
+        const std::string_view page = params.Next("");
         AddParam(keys::Move::BookName, book);
         AddParam(keys::Move::PageName, page);
         AddLine("@Move");
@@ -130,10 +131,10 @@ void TCommandConvert::ConvertPageJump(const std::string& line) {
 }
 
 void TCommandConvert::ConvertStrInput(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string caption = GetParam(params, "");
-        const std::string text = GetParam(params, "");
-        const std::string variable = GetParam(params, "");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view caption = params.Next("");
+        const std::string_view text = params.Next("");
+        const std::string_view variable = params.Next("");
         AddParam(keys::StringInput::Caption, caption);
         AddParam(keys::StringInput::Text, text);
         AddParam(keys::StringInput::StringVar, QuoteStringVar(variable));
@@ -142,50 +143,72 @@ void TCommandConvert::ConvertStrInput(const std::string& line) {
 }
 
 void TCommandConvert::ConvertWindowShow(const std::string& line) {
-    Convert(line, [this](const TOptParam& options, std::string& params) {
-        const std::string show = GetParam(params, "1");
+    Convert(line, [this](const TOptParam& options, TParams& params) {
+        const std::string_view show = params.Next("1");
         AddParam(keys::WindowShow::Show, show);
-        AddParam(keys::WindowShow::Window, plat::IntToStr(options.Win));
+        AddParamInt(keys::WindowShow::Window, options.Win);
         AddLine("@WindowShow");
     });
 }
 
 void TCommandConvert::ConvertClickAbleClear(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string&) { AddLine("@DynamicLayerClear"); });
+    Convert(line, [this](const TOptParam&, TParams&) { AddLine("@DynamicLayerClear"); });
 }
 
 // ---------------------------------------------------------------- message
 
-std::string TCommandConvert::MessageText(const std::string& text, const std::string& speed, bool keyAtBreaks,
-                                         bool keyAtEnd, const TOptParam& options) {
-    std::string out = ReplaceText(text, "&", "$");
-    if (speed == "Fast") out = "<FAST>" + out;
-    else if (speed == "Slow") out = "<SLOW>" + out;
-    if (keyAtBreaks) out = ReplaceText(out, "#", "<KEY>#");
-    if (keyAtEnd) out += "<KEY>";
-    if (options.Color != 0) out = "<" + ColorText(options.Color) + ">" + out;
+// The tags stand in the order size, colour, speed before the text.
+void TCommandConvert::PutMessageText(std::string_view text, std::string_view speed, bool keyAtBreaks,
+                                     bool keyAtEnd, const TOptParam& options) {
+    TLineText& out = Line();
     if (options.Size != 16) {
         const auto step = static_cast<int32_t>(static_cast<uint32_t>(options.Size) - 16u);
-        out = "<" + std::string(step > 0 ? "+" : "") + plat::IntToStr(step) + ">" + out;
+        out.Put(step > 0 ? "<+" : "<");
+        out.PutInt(step);
+        out.Put('>');
     }
-    return out;
+    if (options.Color != 0) {
+        if (tagColorText_.empty() || tagColor_ != options.Color) {
+            tagColor_ = options.Color;
+            tagColorText_ = ColorText(options.Color);
+        }
+        out.Put('<');
+        out.Put(tagColorText_);
+        out.Put('>');
+    }
+    if (speed == "Fast") out.Put("<FAST>");
+    else if (speed == "Slow") out.Put("<SLOW>");
+    // "&" becomes "$" first; neither it nor the tags hold a "#".
+    if (!keyAtBreaks) {
+        out.PutReplaced(text, '&', "$");
+    } else {
+        for (const char c : text) {
+            if (c == '&') out.Put('$');
+            else if (c == '#') out.Put("<KEY>#");
+            else out.Put(c);
+        }
+    }
+    if (keyAtEnd) out.Put("<KEY>");
 }
 
 void TCommandConvert::ConvertMsgDlg(const std::string& line) {
-    Convert(line, [this](const TOptParam& options, std::string& params) {
-        const std::string text = GetParam(params, "");
-        const std::string layer = GetParam(params, "0");
-        const std::string effect = GetParam(params, "None");
-        const std::string speed = GetParam(params, "Normal");
-        const bool keyAtBreaks = StrToBool(GetParam(params, "0"), false);
-        const bool keyAtEnd = StrToBool(GetParam(params, "0"), false);
-        const bool waitAfter = StrToBool(GetParam(params, "0"), false);
+    Convert(line, [this](const TOptParam& options, TParams& params) {
+        const std::string_view text = params.Next("");
+        const std::string_view layer = params.Next("0");
+        const std::string_view effect = params.Next("None");
+        const std::string_view speed = params.Next("Normal");
+        const bool keyAtBreaks = StrToBool(params.Next("0"), false);
+        const bool keyAtEnd = StrToBool(params.Next("0"), false);
+        const bool waitAfter = StrToBool(params.Next("0"), false);
 
         AddParam(keys::MessageDraw::Layer,
                  ToInt(layer, 0) == 0 ? keys::TextLayerName() : keys::BackgroundLayerName());
         AddParam(keys::MessageDraw::Effect, effect);
         // A key wait at the end is pointless when an input wait follows anyway.
-        AddParam(keys::MessageDraw::Text, MessageText(text, speed, keyAtBreaks, keyAtEnd && !waitAfter, options));
+        Line().Put(keys::MessageDraw::Text);
+        Line().Put('=');
+        PutMessageText(text, speed, keyAtBreaks, keyAtEnd && !waitAfter, options);
+        EndLine();
         AddArea("MessageDraw", options);
         AddParam(keys::MessageDraw::LayerMove, "1");
         AddLine("@MessageDraw");
@@ -199,15 +222,15 @@ void TCommandConvert::ConvertMsgDlg(const std::string& line) {
 // ---------------------------------------------------------------- picture
 
 void TCommandConvert::ConvertGraphic(const std::string& line) {
-    Convert(line, [this, &line](const TOptParam& options, std::string& params) {
-        const std::string file = GetParam(params, "");
-        const std::string viewLeft = GetParam(params, "0");
-        const std::string viewTop = GetParam(params, "0");
-        const std::string transparent = GetParam(params, "0");
-        const std::string refresh = GetParam(params, "1");
-        const std::string effect = GetParam(params, "None");
-        const std::string autoSize = GetParam(params, "0");
-        const std::string translucent = GetParam(params, "0");
+    Convert(line, [this, &line](const TOptParam& options, TParams& params) {
+        const std::string_view file = params.Next("");
+        const std::string_view viewLeft = params.Next("0");
+        const std::string_view viewTop = params.Next("0");
+        const std::string_view transparent = params.Next("0");
+        const std::string_view refresh = params.Next("1");
+        const std::string_view effect = params.Next("None");
+        const std::string_view autoSize = params.Next("0");
+        const std::string_view translucent = params.Next("0");
 
         AddParam(keys::GraphicDraw::FileName, file);
         AddParam(keys::GraphicDraw::AreaViewLeft, viewLeft);
@@ -230,7 +253,7 @@ void TCommandConvert::ConvertGraphic(const std::string& line) {
 
 // ---------------------------------------------------------------- variables
 
-void TCommandConvert::AddFlagLines(const std::string& variable, const char* value) {
+void TCommandConvert::AddFlagLines(std::string_view variable, const char* value) {
     AddParam(keys::ValueCtrl::ValueVar, variable);
     AddParam(keys::ValueCtrl::LeftValue, value);
     AddParam(keys::ValueCtrl::RightValue, value);
@@ -239,9 +262,9 @@ void TCommandConvert::AddFlagLines(const std::string& variable, const char* valu
 }
 
 void TCommandConvert::ConvertFlagCtrl(const std::string& line) {
-    Convert(line, [this, &line](const TOptParam&, std::string& params) {
-        const std::string variable = GetParam(params, "");
-        switch (ToInt(GetParam(params, "0"), 0)) {
+    Convert(line, [this, &line](const TOptParam&, TParams& params) {
+        const std::string_view variable = params.Next("");
+        switch (ToInt(params.Next("0"), 0)) {
             case 0:  // set: 1 x 1
                 AddFlagLines(variable, "1");
                 break;
@@ -267,11 +290,11 @@ void TCommandConvert::ConvertFlagCtrl(const std::string& line) {
 }
 
 void TCommandConvert::ConvertValueCtrl(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string variable = GetParam(params, "");
-        const int32_t operation = ToInt(GetParam(params, "0"), 0);
-        const std::string left = GetParam(params, "");
-        const std::string right = GetParam(params, "");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view variable = params.Next("");
+        const int32_t operation = ToInt(params.Next("0"), 0);
+        const std::string_view left = params.Next("");
+        const std::string_view right = params.Next("");
         const bool known = operation >= 0 && operation < static_cast<int32_t>(kCalcWords.size());
         AddParam(keys::ValueCtrl::ValueVar, QuoteValueVar(variable));
         AddParam(keys::ValueCtrl::Calc, known ? kCalcWords[static_cast<size_t>(operation)] : keys::ValueCtrl::CalcNone);
@@ -282,11 +305,11 @@ void TCommandConvert::ConvertValueCtrl(const std::string& line) {
 }
 
 void TCommandConvert::ConvertStringCtrl(const std::string& line) {
-    Convert(line, [this](const TOptParam&, std::string& params) {
-        const std::string variable = GetParam(params, "");
-        const std::string text = GetParam(params, "");
+    Convert(line, [this](const TOptParam&, TParams& params) {
+        const std::string_view variable = params.Next("");
+        const std::string_view text = params.Next("");
         AddParam(keys::StringCtrl::StringVar, QuoteStringVar(variable));
-        AddParam(keys::StringCtrl::Text, ReplaceText(text, "&", "$"));
+        AddParamReplaced(keys::StringCtrl::Text, text, '&', "$");
         AddLine("@StringCtrl");
     });
 }
@@ -294,17 +317,17 @@ void TCommandConvert::ConvertStringCtrl(const std::string& line) {
 // ---------------------------------------------------------------- choices and waits
 
 void TCommandConvert::ConvertSelectDlg(const std::string& line) {
-    Convert(line, [this, &line](const TOptParam& options, std::string& params) {
-        const auto isPage = [](const std::string& page) { return !page.empty() && page[0] == '$'; };
+    Convert(line, [this, &line](const TOptParam& options, TParams& params) {
+        const auto isPage = [](std::string_view page) { return !page.empty() && page[0] == '$'; };
         for (int32_t n = 1; n <= keys::Select::MaxChoices; ++n) {
-            const std::string text = GetParam(params, "");
-            const std::string page = GetParam(params, "");
+            const std::string_view text = params.Next("");
+            const std::string_view page = params.Next("");
             if (!isPage(page)) break;
-            AddParam(keys::Select::Text(n), ReplaceText(text, "&", "$"));
+            AddParamReplaced(keys::Select::Text(n), text, '&', "$");
             AddParam(keys::Select::Page(n), ChoicePage(page));
             if (n == keys::Select::MaxChoices) {
-                GetParam(params, "");
-                if (isPage(GetParam(params, ""))) Warn(TConvertWarningKind::ChoicesDropped, line);
+                params.Next("");
+                if (isPage(params.Next(""))) Warn(TConvertWarningKind::ChoicesDropped, line);
             }
         }
         AddArea("Select", options);
@@ -312,7 +335,7 @@ void TCommandConvert::ConvertSelectDlg(const std::string& line) {
         const int32_t time = options.Time > 0 ? options.Time : options.TimeHide > 0 ? options.TimeHide : 0;
         if (time > 0) {
             AddParam(keys::Select::Timeout, "1");
-            AddParam(keys::Select::Time, plat::IntToStr(time));
+            AddParamInt(keys::Select::Time, time);
             AddParam(keys::Select::TimerGauge, options.Time > 0 ? "1" : "0");
         }
         AddLine("@Select");
@@ -320,12 +343,12 @@ void TCommandConvert::ConvertSelectDlg(const std::string& line) {
 }
 
 void TCommandConvert::ConvertMouseClick(const std::string& line) {
-    Convert(line, [this](const TOptParam& options, std::string& params) {
-        const bool clickable = StrToBool(GetParam(params, "0"), false);
+    Convert(line, [this](const TOptParam& options, TParams& params) {
+        const bool clickable = StrToBool(params.Next("0"), false);
         const int32_t time = options.Time > 0 ? options.Time : options.TimeHide > 0 ? options.TimeHide : 0;
         if (time > 0) {
             AddParam(keys::Wait::TimeBreak, "1");
-            AddParam(keys::Wait::Time, plat::IntToStr(time));
+            AddParamInt(keys::Wait::Time, time);
             AddParam(keys::Wait::TimerGauge, options.Time > 0 ? "1" : "0");
         }
         AddParam(keys::Wait::InputBreak, "1");
@@ -337,20 +360,20 @@ void TCommandConvert::ConvertMouseClick(const std::string& line) {
 // ---------------------------------------------------------------- overlay items
 
 void TCommandConvert::ConvertClickAble(const std::string& line) {
-    Convert(line, [this](const TOptParam& options, std::string& params) {
-        const std::string book = GetParam(params, "");
-        const std::string page = GetParam(params, "");
-        const std::string picture = GetParam(params, "");
-        const int32_t pieces = ToInt(GetParam(params, "1"), 1);
-        const std::string clear = GetParam(params, "");
-        const std::string cursor = GetParam(params, "1");
-        const bool call = ToInt(GetParam(params, "0"), 0) != 0;
+    Convert(line, [this](const TOptParam& options, TParams& params) {
+        const std::string_view book = params.Next("");
+        const std::string_view page = params.Next("");
+        const std::string_view picture = params.Next("");
+        const int32_t pieces = ToInt(params.Next("1"), 1);
+        const std::string_view clear = params.Next("");
+        const std::string_view cursor = params.Next("1");
+        const bool call = ToInt(params.Next("0"), 0) != 0;
 
         AddParam(keys::DynamicLayer::ClickableMode, keys::DynamicLayer::ClickableModeAll);
         AddParam(keys::DynamicLayer::ClickableBookName, book);
         AddParam(keys::DynamicLayer::ClickablePageName, page);
         AddParam(keys::DynamicLayer::ImageFileName, picture);
-        AddParam(keys::DynamicLayer::ImageDivideCount, plat::IntToStr(pieces));
+        AddParamInt(keys::DynamicLayer::ImageDivideCount, pieces);
         if (pieces > 1) AddParam(keys::DynamicLayer::ImageIndexActive, "1");
         AddParam(keys::DynamicLayer::ClickableClear, clear);
         AddParam(keys::DynamicLayer::ClickableCursor, cursor);
@@ -366,13 +389,13 @@ void TCommandConvert::ConvertClickAble(const std::string& line) {
 // ---------------------------------------------------------------- system
 
 void TCommandConvert::ConvertSystem(const std::string& line) {
-    Convert(line, [this, &line](const TOptParam&, std::string& params) {
-        const std::string sub = GetParam(params, "");
-        const std::string p2 = GetParam(params, "");
-        const std::string p3 = GetParam(params, "");
+    Convert(line, [this, &line](const TOptParam&, TParams& params) {
+        const std::string_view sub = params.Next("");
+        const std::string_view p2 = params.Next("");
+        const std::string_view p3 = params.Next("");
         const auto is = [&sub](const char* name) { return plat::SameText(sub, name); };
-        const auto saveCtrl = [this](const char* command, const char* key, const std::string& value,
-                                     const std::string* entryKey) {
+        const auto saveCtrl = [this](const char* command, const char* key, std::string_view value,
+                                     const std::string_view* entryKey) {
             AddParam(keys::SaveCtrl::Command, command);
             AddParam(key, value);
             if (entryKey) AddParam(keys::SaveCtrl::Key, *entryKey);

@@ -14,11 +14,14 @@ bool ClosesBook(std::string_view line) { return line == "<Book End>"; }
 
 }  // namespace
 
-plat::TStringList RepairBookBlocks(const plat::TStringList& lines, std::vector<int32_t>* lineNumbers) {
-    // Built anew rather than deleted in place, so a long script costs one pass.
-    plat::TStringList repaired;
-    if (lineNumbers) lineNumbers->clear();
+plat::TStringList RepairBookBlocks(plat::TStringList lines, std::vector<int32_t>* lineNumbers) {
+    // The lines kept move up over the ones taken out, so a long script costs one pass and no copy.
+    if (lineNumbers) {
+        lineNumbers->clear();
+        lineNumbers->reserve(static_cast<size_t>(lines.Count()));
+    }
     bool bookOpen = false;
+    int kept = 0;
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string& line = lines[i];
         if (OpensBook(line)) {
@@ -27,10 +30,12 @@ plat::TStringList RepairBookBlocks(const plat::TStringList& lines, std::vector<i
             if (!bookOpen) continue;
             bookOpen = false;
         }
-        repaired.Add(line);
+        if (kept != i) lines[kept] = std::move(lines[i]);
+        ++kept;
         if (lineNumbers) lineNumbers->push_back(i + 1);
     }
-    return repaired;
+    while (lines.Count() > kept) lines.Delete(lines.Count() - 1);
+    return lines;
 }
 
 int LineKind(const std::string& line) {

@@ -14,7 +14,7 @@ namespace tools::port {
 // The lines without the "<Book End>" lines that close no open book. When lineNumbers is given
 // it receives, for every line kept, its number in the given list (counted from 1), so that
 // messages can name the line as the file has it.
-plat::TStringList RepairBookBlocks(const plat::TStringList& lines, std::vector<int32_t>* lineNumbers = nullptr);
+plat::TStringList RepairBookBlocks(plat::TStringList lines, std::vector<int32_t>* lineNumbers = nullptr);
 
 // The document's kind of a line (core::kLineContent and the tag kinds). Command lines, by far
 // the most, are told apart by their first visible byte without trimming them.

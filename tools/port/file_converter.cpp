@@ -91,7 +91,7 @@ bool TFileConverter::ConvertFile(const fs::path& path) {
     } const closer{*this};
     CloseSourcePackage();
     try {
-        if (!LoadScript(path) || !ConvertCommands()) return false;
+        if (!LoadScript(path) || !ConvertToDocument()) return false;
         const bool package = SourcePackageOpen();
         const fs::path output = OutputPath(path, package);
         // A link from the output's name to the source must not let the source be replaced.
@@ -129,7 +129,7 @@ bool TFileConverter::LoadScript(const fs::path& path) {
         return false;
     }
     Log(J("ブロック構造の破損チェック／修復中"));
-    return LoadLines(lines);
+    return LoadLines(std::move(lines));
 }
 
 bool TFileConverter::ReadPackageScript(const fs::path& path, plat::TStringList& lines) {
@@ -161,8 +161,8 @@ bool TFileConverter::ReadPackageScript(const fs::path& path, plat::TStringList& 
     return true;
 }
 
-bool TFileConverter::LoadLines(const plat::TStringList& lines) {
-    plat::TStringList repaired = RepairBookBlocks(lines, &fileLines_);
+bool TFileConverter::LoadLines(plat::TStringList lines) {
+    plat::TStringList repaired = RepairBookBlocks(std::move(lines), &fileLines_);
     // The document's index would refuse such a structure in a message box; here it is a log
     // line, and nothing is converted.
     const int32_t broken = FindBrokenBlock(repaired);
@@ -172,6 +172,7 @@ bool TFileConverter::LoadLines(const plat::TStringList& lines) {
         return false;
     }
     ZorbelFile.Lines = std::move(repaired);
+    Document.Clear();
     // The checked structure indexes without a word; the index is built at the first lookup.
     ZorbelFile.IndexStale = true;
     ZorbelFile.CacheKey.clear();
@@ -185,6 +186,21 @@ void TFileConverter::CloseSourcePackage() {
 // ---------------------------------------------------------------- conversion
 
 bool TFileConverter::ConvertCommands() {
+    ConvertToDocument();
+    plat::TStringList lines;
+    Document.AppendTo(lines);
+    ZorbelFile.Lines = std::move(lines);
+    // The index and the lookup cache follow on the next lookup.
+    ZorbelFile.IndexStale = true;
+    ZorbelFile.CacheKey.clear();
+    return true;
+}
+
+bool TFileConverter::ConvertToDocument() {
+    // Made once, not for every page; a page's own log line is built only when there is a log.
+    static const std::string kWarning = J("警告：");
+    static const std::string kSlash = J("／");
+    static const std::string kConverting = J(" をコマンドコンバート中");
     TCommandConvert convert;
     const plat::TStringList& in = ZorbelFile.Lines;
     const auto fileLine = [this](int32_t i) {
@@ -193,80 +209,87 @@ bool TFileConverter::ConvertCommands() {
     // One pass over the document: every page is converted where it stands, so pages of the
     // same name (or books of the same name) are each converted once, by their place, and a
     // long script costs no document edit per line.
-    plat::TStringList out;
+    TLineText& out = Document;
+    out.Clear();
+    // Room for what a script usually grows into, so the text is never copied to grow; room
+    // not written to costs no memory.
+    size_t inBytes = 0;
+    for (const std::string& line : in.Lines()) inBytes += line.size() + 2;
+    out.Reserve(inBytes * 8, static_cast<size_t>(in.Count()) * 16);
     std::set<std::string> books;
     std::map<std::string, std::set<std::string>> pages;
     std::string book;
     bool inBook = false;
     int32_t headStart = -1;  // in out, while head block "Zorbel" is being copied
     bool headStamped = false;
-    for (int32_t i = 0; i < in.Count(); ++i) {
-        const int kind = LineKind(in[i]);
-        if (kind == core::kLineBookStart) {
-            book = core::TZorbelFile::GetTagValue(in[i]);
-            inBook = true;
-            if (!books.insert(book).second)
-                Log(J("警告：") + book + J("（") + fileLine(i) + J("行目）と同じ名前のブックが前にあります。") +
-                    J("変換はしますが、この名前で開くのは前のブックです"));
-        } else if (kind == core::kLineBookEnd) {
-            inBook = false;
-        } else if (kind == core::kLineHeadStart && !headStamped &&
-                   core::TZorbelFile::GetTagValue(in[i]) == core::headkeys::kZorbel) {
-            // The first block of that name is the one the document's lookups find.
-            headStart = out.Count();
-        } else if (kind == core::kLineHeadEnd && headStart >= 0) {
+    try {
+        for (int32_t i = 0; i < in.Count(); ++i) {
+            const int kind = LineKind(in[i]);
+            if (kind == core::kLineBookStart) {
+                book = core::TZorbelFile::GetTagValue(in[i]);
+                inBook = true;
+                if (!books.insert(book).second)
+                    Log(kWarning + book + J("（") + fileLine(i) + J("行目）と同じ名前のブックが前にあります。") +
+                        J("変換はしますが、この名前で開くのは前のブックです"));
+            } else if (kind == core::kLineBookEnd) {
+                inBook = false;
+            } else if (kind == core::kLineHeadStart && !headStamped &&
+                       core::TZorbelFile::GetTagValue(in[i]) == core::headkeys::kZorbel) {
+                // The first block of that name is the one the document's lookups find.
+                headStart = out.Count();
+            } else if (kind == core::kLineHeadEnd && headStart >= 0) {
+                out.Add(in[i]);
+                StampHead(out, headStart);
+                headStart = -1;
+                headStamped = true;
+                continue;
+            }
+            if (kind != core::kLinePageStart) {
+                out.Add(in[i]);
+                continue;
+            }
+            // The structure was checked when the script was loaded, so the page's end is there.
+            int32_t end = i + 1;
+            while (LineKind(in[end]) != core::kLinePageEnd) ++end;
+            const std::string page = core::TZorbelFile::GetTagValue(in[i]);
+            if (!inBook) {
+                Log(kWarning + page + J("（") + fileLine(i) + J("行目）はブックの外にあるためコマンドコンバートしていません"));
+                for (int32_t j = i; j <= end; ++j) out.Add(in[j]);
+                i = end;
+                continue;
+            }
+            if (!pages[book].insert(page).second)
+                Log(kWarning + book + kSlash + page + J("（") + fileLine(i) + J("行目）と同じ名前のページが前にあります。") +
+                    J("変換はしますが、この名前で開くのは前のページです"));
+            if (log_) Log(book + kSlash + page + kConverting);
             out.Add(in[i]);
-            StampHead(out, headStart);
-            headStart = -1;
-            headStamped = true;
-            continue;
-        }
-        if (kind != core::kLinePageStart) {
-            out.Add(in[i]);
-            continue;
-        }
-        // The structure was checked when the script was loaded, so the page's end is there.
-        int32_t end = i + 1;
-        while (LineKind(in[end]) != core::kLinePageEnd) ++end;
-        const std::string page = core::TZorbelFile::GetTagValue(in[i]);
-        if (!inBook) {
-            Log(J("警告：") + page + J("（") + fileLine(i) + J("行目）はブックの外にあるためコマンドコンバートしていません"));
-            for (int32_t j = i; j <= end; ++j) out.Add(in[j]);
+            convert.ConvertLinesTo(book, page,
+                                   std::span<const std::string>(in.Lines().data() + i + 1, static_cast<size_t>(end - i - 1)),
+                                   out);
+            for (const TConvertWarning& warning : convert.Warnings) Log(WarningText(warning));
+            out.Add(in[end]);
             i = end;
-            continue;
         }
-        if (!pages[book].insert(page).second)
-            Log(J("警告：") + book + J("／") + page + J("（") + fileLine(i) + J("行目）と同じ名前のページが前にあります。") +
-                J("変換はしますが、この名前で開くのは前のページです"));
-        Log(book + J("／") + page + J(" をコマンドコンバート中"));
-        convert.ConvertLines(book, page,
-                             std::span<const std::string>(in.Lines().data() + i + 1, static_cast<size_t>(end - i - 1)));
-        for (const TConvertWarning& warning : convert.Warnings) Log(WarningText(warning));
-        out.Add(in[i]);
-        for (int k = 0; k < convert.Output.Count(); ++k) out.Add(std::move(convert.Output[k]));
-        out.Add(in[end]);
-        i = end;
+    } catch (...) {
+        out.Clear();
+        throw;
     }
     // The block was stamped where the walk met it, while it still ended the lines written.
     Log(J("Zorbelヘッダを更新しています。"));
     if (!headStamped) StampHead(out, out.Count());
-    ZorbelFile.Lines = std::move(out);
-    // The index and the lookup cache follow on the next lookup.
-    ZorbelFile.IndexStale = true;
-    ZorbelFile.CacheKey.clear();
     fileLines_.clear();
     Log(J("コマンドコンバートを完了しました"));
     return true;
 }
 
-void TFileConverter::StampHead(plat::TStringList& lines, int32_t start) {
+void TFileConverter::StampHead(TLineText& lines, int32_t start) {
     // The stamps go through the converter's own head-block update, on a document that holds
     // only the block (lines from start to the end; none when the document has no such block):
     // the same lines come out as on the whole document, without indexing all of it.
     core::TZorbelFile block;
     block.Lines.Clear();
-    for (int32_t i = start; i < lines.Count(); ++i) block.Lines.Add(lines[i]);
-    while (lines.Count() > start) lines.Delete(lines.Count() - 1);
+    for (int32_t i = start; i < lines.Count(); ++i) block.Lines.Add(std::string(lines.Line(i)));
+    lines.Truncate(start);
     block.IndexStale = true;
     block.CacheKey.clear();
     TCommandConvert stamp;
@@ -279,14 +302,20 @@ void TFileConverter::StampHead(plat::TStringList& lines, int32_t start) {
 
 void TFileConverter::WriteDocument(const fs::path& path) {
     Log(J("Zorbelファイルを保存しています"));
-    // Written beside the target and renamed over it only when complete.
-    ZorbelFile.SaveToFile(path);
+    // Written beside the target and put in its place only when complete, as a document saves.
+    const std::string_view text = Document.Text();
+    plat::ReplaceFile(path, [&text](const fs::path& temp) {
+        plat::TFileStream file(temp, plat::FileMode::Create);
+        file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+        file.Close();
+    });
     Log(J("保存完了しました"));
 }
 
 bool TFileConverter::AddDocumentToPackage(SFile8Writer& writer) {
     plat::TMemoryStream stream;
-    ZorbelFile.SaveToStream(stream);
+    const std::string_view text = Document.Text();
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     stream.SetPosition(0);
     writer.DefaultFlags1 = 0;
     writer.DefaultFlags2 = 0;

@@ -17,6 +17,7 @@
 
 #include "core/zorbel_file.h"
 #include "platform/strings.h"
+#include "tools/port/line_text.h"
 #include "tools/port/sfile8.h"
 
 namespace tools::port {
@@ -33,14 +34,19 @@ public:
     // package is closed on every path.
     bool ConvertFile(const std::filesystem::path& path);
     // Reads the old script (from the file, or from the package's "Zorbel.zsf", which stays
-    // open as the source package) into the document.
+    // open as the source package) into ZorbelFile.
     bool LoadScript(const std::filesystem::path& path);
-    // The script's lines into the document: stray book ends go, and a structure the document
+    // The script's lines into ZorbelFile: stray book ends go, and a structure the document
     // cannot index is refused with the number of the line where it breaks.
-    bool LoadLines(const plat::TStringList& lines);
-    // Converts every page of every book, then stamps the head block. Raises plat::EConvertError
-    // for an option that cannot be read; the document is then left as it was loaded.
+    bool LoadLines(plat::TStringList lines);
+    // Converts every page of every book of the loaded script, then stamps the head block, into
+    // Document; ZorbelFile keeps the script. This is what ConvertFile does. Raises
+    // plat::EConvertError for an option that cannot be read; Document is then empty.
+    bool ConvertToDocument();
+    // ConvertToDocument, and the converted lines into ZorbelFile as well, for callers that look
+    // the result up there; the script stays in ZorbelFile when it raises.
     bool ConvertCommands();
+    // Document to the file, replacing it whole.
     void WriteDocument(const std::filesystem::path& path);
     bool RebuildPackage(const std::filesystem::path& path);
     bool AddDocumentToPackage(SFile8Writer& writer);
@@ -53,6 +59,9 @@ public:
     static bool IsConvertible(const std::filesystem::path& path);
 
     core::TZorbelFile ZorbelFile;  // reused for every conversion
+    // The converted document as its file holds it, written or packed from here. A long script
+    // becomes several times as many lines, so they are never a string each.
+    TLineText Document;
     SFile8Reader SourcePackage;    // no file while no package is open
 
 private:
@@ -61,7 +70,7 @@ private:
     void Log(const QString& line) const;
     bool ReadPackageScript(const std::filesystem::path& path, plat::TStringList& lines);
     // Replaces the lines from start on (head block "Zorbel", or nothing) by the stamped block.
-    static void StampHead(plat::TStringList& lines, int32_t start);
+    static void StampHead(TLineText& lines, int32_t start);
     void CopySourceEntries(SFile8Writer& writer, bool& refused);
 
     LogFunction log_;
