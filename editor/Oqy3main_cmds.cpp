@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -326,7 +327,9 @@ void TfrmMain::actDockCommandBoxExecute() {
         dockpanel->setGeometry(area);
     } else {
         dockpanel->setFloating(false);
+        layout()->activate();  // the panel is back in its area before it gets its width
         resizeDocks({dockpanel}, {DockWidth}, Qt::Horizontal);
+        layout()->activate();
         dockpanel->show();
         CommandBoxFloating = false;
     }
