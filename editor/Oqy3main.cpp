@@ -448,6 +448,13 @@ void TfrmMain::WriteSettings() {
 void TfrmMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    // The lists and the tree go after the objects they show: nothing they signal reaches us now.
+    TreeView->disconnect(this);
+    TreeView->OnDrop = nullptr;
+    lstCmdList->selectionModel()->disconnect(this);
+    lstCmdList->disconnect(this);
+    lstCmdPalette->disconnect(this);
+    lstCmdInput->viewport()->removeEventFilter(this);
     Guarded([&] {
         WriteSettings();
         Palette.reset();
