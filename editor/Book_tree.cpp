@@ -66,6 +66,9 @@ void TBookTree::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    // What the item view's own drop would end: the drag's scrolling and state.
+    stopAutoScroll();
+    setState(NoState);
     // The tree is rebuilt inside; nothing here touches an item afterwards.
     if (OnDrop) OnDrop(event->position().toPoint());
 }
