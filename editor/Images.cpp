@@ -289,4 +289,154 @@ std::vector<QIcon> DrawTreeImages() {
     };
 }
 
+namespace {
+
+void Badge(QPainter& p, const QColor& colour) {
+    p.setPen(Pen(colour.darker(150)));
+    p.setBrush(colour.lighter(170));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+}
+
+void Diamond(QPainter& p, const QColor& colour) {
+    QPainterPath path;
+    path.moveTo(8, 1.5);
+    path.lineTo(14.5, 8);
+    path.lineTo(8, 14.5);
+    path.lineTo(1.5, 8);
+    path.closeSubpath();
+    p.setPen(Pen(colour.darker(150)));
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+void Arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& colour) {
+    p.setPen(Pen(colour, 1.8));
+    p.drawLine(from, to);
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF u = d / length;
+    const QPointF n(-u.y(), u.x());
+    p.drawLine(to, to - u * 3 + n * 2.5);
+    p.drawLine(to, to - u * 3 - n * 2.5);
+}
+
+void Note(QPainter& p) {
+    p.setPen(Pen(kInk, 1.4));
+    p.setBrush(kInk);
+    p.drawEllipse(QPointF(5, 12), 2.2, 1.7);
+    p.drawEllipse(QPointF(12, 10.5), 2.2, 1.7);
+    p.drawLine(QPointF(7, 12), QPointF(7, 3));
+    p.drawLine(QPointF(14, 10.5), QPointF(14, 2));
+    p.drawLine(QPointF(7, 3), QPointF(14, 2));
+}
+
+void Picture(QPainter& p) {
+    p.setPen(Pen(kInk));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    QPainterPath hill;
+    hill.moveTo(1.5, 13.5);
+    hill.lineTo(6, 7);
+    hill.lineTo(9, 10.5);
+    hill.lineTo(11, 8.5);
+    hill.lineTo(14.5, 13.5);
+    hill.closeSubpath();
+    p.setBrush(kGreen);
+    p.drawPath(hill);
+    p.setBrush(kYellow);
+    p.drawEllipse(QPointF(11.5, 5.5), 1.5, 1.5);
+}
+
+void Bubble(QPainter& p) {
+    p.setPen(Pen(kInk));
+    p.setBrush(kPaper);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1.5, 2.5, 13, 8.5), 2.5, 2.5);
+    QPainterPath tail;
+    tail.moveTo(4, 10.5);
+    tail.lineTo(3.5, 14);
+    tail.lineTo(7.5, 10.5);
+    p.drawPath(path.united(tail));
+    TextLines(p, 4, 5, 2, 8);
+}
+
+void Speaker(QPainter& p) {
+    QPainterPath path;
+    path.moveTo(1.5, 6);
+    path.lineTo(4.5, 6);
+    path.lineTo(8.5, 2.5);
+    path.lineTo(8.5, 13.5);
+    path.lineTo(4.5, 10);
+    path.lineTo(1.5, 10);
+    path.closeSubpath();
+    p.setPen(Pen(kInk));
+    p.setBrush(QColor(150, 150, 165));
+    p.drawPath(path);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(8, 5, 4, 6), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(8, 3, 7, 10), -60 * 16, 120 * 16);
+}
+
+void Clock(QPainter& p) {
+    p.setPen(Pen(kInk));
+    p.setBrush(kPaper);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(Pen(kInk, 1.5));
+    p.drawLine(QPointF(8, 8), QPointF(8, 4));
+    p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+}
+
+void Window(QPainter& p) {
+    p.setPen(Pen(kInk));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(1.5, 2.5, 13, 3));
+}
+
+void TextField(QPainter& p) {
+    p.setPen(Pen(kInk));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(1.5, 4.5, 13, 7));
+    p.setPen(Pen(kInk, 1.2));
+    p.drawLine(QPointF(4, 6.5), QPointF(4, 9.5));
+    TextLines(p, 6, 8, 1, 5);
+}
+
+}  // namespace
+
+std::vector<QIcon> DrawCommandImages() {
+    const std::vector<TDraw> pictures = {
+        [](QPainter& p) { Badge(p, QColor(150, 150, 150)); p.setPen(Pen(kInk, 1.6)); p.drawPoint(QPointF(8, 8)); },
+        [](QPainter& p) { Pencil(p); },
+        [](QPainter& p) { Diamond(p, QColor(250, 190, 80)); },
+        [](QPainter& p) { Diamond(p, QColor(250, 190, 80)); p.setPen(Pen(kInk, 1.5)); p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8)); },
+        [](QPainter& p) { Diamond(p, QColor(200, 150, 60)); Plus(p, {8, 8}, kInk); },
+        [](QPainter& p) { Bubble(p); },
+        [](QPainter& p) { Picture(p); },
+        [](QPainter& p) { Picture(p); Plus(p, {12, 12}, kYellow); },
+        [](QPainter& p) { Note(p); },
+        [](QPainter& p) { Note(p); Cross(p, {11.5, 11.5}); },
+        [](QPainter& p) { Speaker(p); },
+        [](QPainter& p) { Variable(p); },
+        [](QPainter& p) { Badge(p, kGreen); TextLines(p, 4, 5, 3, 8); },
+        [](QPainter& p) { Layers(p); },
+        [](QPainter& p) { Window(p); },
+        [](QPainter& p) { Layers(p); Plus(p, {12.5, 12.5}); },
+        [](QPainter& p) { Layers(p); Cross(p, {12.5, 12.5}); },
+        [](QPainter& p) { Picture(p); Cross(p, {12, 12}); },
+        [](QPainter& p) { Clock(p); },
+        [](QPainter& p) { CommandList(p); Arrow(p, {8, 10}, {15, 10}, kBlue); },
+        [](QPainter& p) { Badge(p, kBlue); Arrow(p, {3.5, 8}, {12.5, 8}, kBlue); },
+        [](QPainter& p) { Badge(p, kGreen); Arrow(p, {3.5, 11}, {12.5, 5}, kGreen); },
+        [](QPainter& p) { Badge(p, kGreen); Arrow(p, {12.5, 8}, {3.5, 8}, kGreen); },
+        [](QPainter& p) { TextField(p); },
+        [](QPainter& p) { Disk(p); },
+        [](QPainter& p) { Gear(p); },
+    };
+    std::vector<QIcon> icons;
+    for (const TDraw& draw : pictures) icons.push_back(MakeIcon(draw));
+    return icons;
+}
+
 }  // namespace editor

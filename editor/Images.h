@@ -14,6 +14,12 @@ namespace editor {
 std::vector<QIcon> DrawToolBarImages();
 // Tree icons by index: 0 the document, 1 an open book, 2 a book, 3 a page.
 std::vector<QIcon> DrawTreeImages();
+// Command icons by image index (see CommandTypeToImage): 0 unknown, 1 comment, 2 if, 3 else,
+// 4 endif, 5 message, 6 picture, 7 effect, 8 music, 9 music stop, 10 sound, 11 numeric
+// variable, 12 string variable, 13 layer, 14 window, 15 dynamic layer, 16 its clearing,
+// 17 picture control, 18 wait, 19 choices, 20 move, 21 call, 22 return, 23 string input,
+// 24 save control, 25 system.
+std::vector<QIcon> DrawCommandImages();
 
 }  // namespace editor
 

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,8 @@
 #include <unordered_map>
 
 #include "core/head_keys.h"
+#include "editor/Book_tree.h"
+#include "editor/Cmd_list.h"
 #include "editor/Images.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -117,12 +120,14 @@ TfrmMain::TfrmMain(const fs::path& firstArgument, const fs::path& programFolder)
     setObjectName(QStringLiteral("frmMain"));
     ToolBarImage = DrawToolBarImages();
     TreeImage = DrawTreeImages();
+    CmdImage = DrawCommandImages();
     CreateActions();
     CreateMenus();
     CreateToolBar();
     CreateClient();
     CreateCommandBox();
     CreateStatusBar();
+    ConnectTreeAndLists();
     FormCreate(firstArgument);
 }
 
@@ -138,8 +143,8 @@ void TfrmMain::CreateActions() {
         const char* hint;  // nullptr: none
         int icon;          // -1: none
         QKeySequence shortcut;
-        // False: the action belongs to the tree, the command list, the palette or a dialog,
-        // which this window does not offer yet; it stays disabled until then.
+        // False: the action runs a settings dialog that is not part of the editor yet; it stays
+        // disabled until then. The command and tree actions follow UpdateActionStates.
         bool ready;
     };
     const TActionDef defs[] = {
@@ -149,23 +154,23 @@ void TfrmMain::CreateActions() {
         {&TfrmMain::actFileSaveAs, "actFileSaveAs", "名前を付けて保存(&A)", "ファイルに名前を付けて保存", -1, {}, true},
         {&TfrmMain::actRuntimeExec, "actRuntimeExec", "ゲームの実行(&R)", "ゲームを実行します", 3, QKeySequence(Qt::Key_F5), true},
         {&TfrmMain::actPackage, "actPackage", "配布ファイルの作成(&P)", nullptr, -1, {}, true},
-        {&TfrmMain::actCut, "actCut", "切り取り(&T)", "切り取り", 4, QKeySequence(Qt::CTRL | Qt::Key_X), false},
-        {&TfrmMain::actCopy, "actCopy", "コピー(&C)", "コピー", 5, QKeySequence(Qt::CTRL | Qt::Key_C), false},
-        {&TfrmMain::actPaste, "actPaste", "貼り付け(&P)", "貼り付け", 6, QKeySequence(Qt::CTRL | Qt::Key_V), false},
-        {&TfrmMain::actDelete, "actDelete", "削除(&D)", nullptr, -1, {}, false},
-        {&TfrmMain::actAddPalette, "actAddPalette", "コマンドパレットに追加", nullptr, -1, {}, false},
-        {&TfrmMain::actEditCmd, "actEditCmd", "選択した行のコマンドを編集(&E)", "選択した行のコマンドを編集", 7, {}, false},
-        {&TfrmMain::actInsertCmd, "actInsertCmd", "選択した行の前にコマンドを挿入(&I)", "選択した行の前にコマンドを挿入", 8, {}, false},
-        {&TfrmMain::actAddCmd, "actAddCmd", "リストの最後尾にコマンドを追加(&A)", "リストの最後尾にコマンドを追加", 9, {}, false},
-        {&TfrmMain::actAddBook, "actAddBook", "ブックの追加(&B)", "ブックの追加", 11, {}, false},
-        {&TfrmMain::actAddPage, "actAddPage", "ページの追加(&P)", "ページの追加", 12, {}, false},
-        {&TfrmMain::actRenameBook, "actRenameBook", "ブック名の変更", "ブックの名前を変更する", -1, {}, false},
-        {&TfrmMain::actRenamePage, "actRenamePage", "ページ名の変更", "ページの名前を変更する", -1, {}, false},
-        {&TfrmMain::actDeleteBook, "actDeleteBook", "ブックの削除", "ブックの削除", -1, {}, false},
-        {&TfrmMain::actDeletePage, "actDeletePage", "ページの削除", "ページの削除", 13, {}, false},
-        {&TfrmMain::actImportBook, "actImportBook", "ブックのインポート", nullptr, -1, {}, false},
+        {&TfrmMain::actCut, "actCut", "切り取り(&T)", "切り取り", 4, QKeySequence(Qt::CTRL | Qt::Key_X), true},
+        {&TfrmMain::actCopy, "actCopy", "コピー(&C)", "コピー", 5, QKeySequence(Qt::CTRL | Qt::Key_C), true},
+        {&TfrmMain::actPaste, "actPaste", "貼り付け(&P)", "貼り付け", 6, QKeySequence(Qt::CTRL | Qt::Key_V), true},
+        {&TfrmMain::actDelete, "actDelete", "削除(&D)", nullptr, -1, {}, true},
+        {&TfrmMain::actAddPalette, "actAddPalette", "コマンドパレットに追加", nullptr, -1, {}, true},
+        {&TfrmMain::actEditCmd, "actEditCmd", "選択した行のコマンドを編集(&E)", "選択した行のコマンドを編集", 7, {}, true},
+        {&TfrmMain::actInsertCmd, "actInsertCmd", "選択した行の前にコマンドを挿入(&I)", "選択した行の前にコマンドを挿入", 8, {}, true},
+        {&TfrmMain::actAddCmd, "actAddCmd", "リストの最後尾にコマンドを追加(&A)", "リストの最後尾にコマンドを追加", 9, {}, true},
+        {&TfrmMain::actAddBook, "actAddBook", "ブックの追加(&B)", "ブックの追加", 11, {}, true},
+        {&TfrmMain::actAddPage, "actAddPage", "ページの追加(&P)", "ページの追加", 12, {}, true},
+        {&TfrmMain::actRenameBook, "actRenameBook", "ブック名の変更", "ブックの名前を変更する", -1, {}, true},
+        {&TfrmMain::actRenamePage, "actRenamePage", "ページ名の変更", "ページの名前を変更する", -1, {}, true},
+        {&TfrmMain::actDeleteBook, "actDeleteBook", "ブックの削除", "ブックの削除", -1, {}, true},
+        {&TfrmMain::actDeletePage, "actDeletePage", "ページの削除", "ページの削除", 13, {}, true},
+        {&TfrmMain::actImportBook, "actImportBook", "ブックのインポート", nullptr, -1, {}, true},
         {&TfrmMain::actDockCommandBox, "actDockCommandBox", "コマンドボックスの統合表示(&C)",
-         "コマンドボックスをメインウィンドウに統合して表示します", -1, {}, false},
+         "コマンドボックスをメインウィンドウに統合して表示します", -1, {}, true},
         {&TfrmMain::actSystemSet, "actSystemSet", "システムの設定(&S)", "システムの設定", 14, {}, false},
         {&TfrmMain::actVariableSet, "actVariableSet", "変数の設定(&V)", "変数の設定", 15, {}, false},
         {&TfrmMain::actLayerSet, "actLayerSet", "レイヤーの設定(&L)", "ユーザーレイヤーの追加、削除、順序の変更を行います", 16, {}, false},
@@ -174,9 +179,9 @@ void TfrmMain::CreateActions() {
         {&TfrmMain::actHelpTrouble, "actHelpTrouble", "困ったときは？(&T)", nullptr, -1, {}, true},
         {&TfrmMain::actHelpConfig, "actHelpConfig", "ヘルプの設定(&P)", nullptr, -1, {}, false},
         {&TfrmMain::actVersion, "actVersion", "バージョン情報(&A)", nullptr, -1, {}, false},
-        {&TfrmMain::actPaletteInput, "actPaletteInput", "コマンドの入力", nullptr, 8, {}, false},
-        {&TfrmMain::actPaletteEdit, "actPaletteEdit", "コマンドの登録名を変更", nullptr, -1, {}, false},
-        {&TfrmMain::actPaletteDelete, "actPaletteDelete", "コマンドパレットから削除", nullptr, -1, {}, false},
+        {&TfrmMain::actPaletteInput, "actPaletteInput", "コマンドの入力", nullptr, 8, {}, true},
+        {&TfrmMain::actPaletteEdit, "actPaletteEdit", "コマンドの登録名を変更", nullptr, -1, {}, true},
+        {&TfrmMain::actPaletteDelete, "actPaletteDelete", "コマンドパレットから削除", nullptr, -1, {}, true},
     };
     for (const TActionDef& def : defs) {
         auto* action = new QAction(Q(def.caption), this);
@@ -198,6 +203,25 @@ void TfrmMain::CreateActions() {
         {actHelpContents, &TfrmMain::actHelpContentsExecute},
         {actHelpSearch, &TfrmMain::actHelpSearchExecute},
         {actHelpTrouble, &TfrmMain::actHelpTroubleExecute},
+        {actCut, &TfrmMain::actCutExecute},
+        {actCopy, &TfrmMain::actCopyExecute},
+        {actPaste, &TfrmMain::actPasteExecute},
+        {actDelete, &TfrmMain::actDeleteExecute},
+        {actAddPalette, &TfrmMain::actAddPaletteExecute},
+        {actEditCmd, &TfrmMain::actEditCmdExecute},
+        {actInsertCmd, &TfrmMain::actInsertCmdExecute},
+        {actAddCmd, &TfrmMain::actAddCmdExecute},
+        {actAddBook, &TfrmMain::actAddBookExecute},
+        {actAddPage, &TfrmMain::actAddPageExecute},
+        {actRenameBook, &TfrmMain::actRenameBookExecute},
+        {actRenamePage, &TfrmMain::actRenamePageExecute},
+        {actDeleteBook, &TfrmMain::actDeleteBookExecute},
+        {actDeletePage, &TfrmMain::actDeletePageExecute},
+        {actImportBook, &TfrmMain::actImportBookExecute},
+        {actDockCommandBox, &TfrmMain::actDockCommandBoxExecute},
+        {actPaletteInput, &TfrmMain::actPaletteInputExecute},
+        {actPaletteEdit, &TfrmMain::actPaletteEditExecute},
+        {actPaletteDelete, &TfrmMain::actPaletteDeleteExecute},
     };
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, [this, handler = handler] { Guarded([&] { (this->*handler)(); }); });
@@ -290,7 +314,7 @@ void TfrmMain::CreateToolBar() {
 void TfrmMain::CreateClient() {
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    TreeView = new QTreeWidget(Splitter1);
+    TreeView = new TBookTree(Splitter1);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -301,9 +325,16 @@ void TfrmMain::CreateClient() {
     nbEditClient->setObjectName(QStringLiteral("nbEditClient"));
     auto* commandList = new QWidget;
     commandList->setObjectName(QStringLiteral("CommandList"));
-    lstCmdList = new QListWidget(commandList);
+    CommandList = commandList;
+    lstCmdList = new QListView(commandList);
     lstCmdList->setObjectName(QStringLiteral("lstCmdList"));
+    lstCmdListModel = new TCommandListModel(lstCmdList);
+    lstCmdList->setModel(lstCmdListModel);
+    lstCmdList->setItemDelegate(new TCommandRowDelegate(
+        [this](int row, core::TZorbelCommand& command) { return CommandCtrl && CommandCtrl->GetCommand(row, command); },
+        CmdImage, lstCmdList));
     lstCmdList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstCmdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstCmdList->setFont(ListFont());
     lstCmdList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstCmdList, &QWidget::customContextMenuRequested, this,
@@ -313,6 +344,7 @@ void TfrmMain::CreateClient() {
     commandLayout->addWidget(lstCmdList);
     auto* propertyList = new QWidget;
     propertyList->setObjectName(QStringLiteral("PropertyList"));
+    PropertyList = propertyList;
     dummypanel = new QFrame(propertyList);
     dummypanel->setObjectName(QStringLiteral("dummypanel"));
     dummypanel->setFrameShape(QFrame::Panel);
@@ -353,6 +385,11 @@ void TfrmMain::CreateCommandBox() {
     };
     tabCmdList = tab("tabCmdList", "lstCmdInput", "コマンド", lstCmdInput);
     tabUser = tab("tabUser", "lstCmdPalette", "ユーザー", lstCmdPalette);
+    lstCmdInput->setFont(ListFont());
+    FillCommandBox();
+    lstCmdPalette->setFont(ListFont());
+    lstCmdPalette->setItemDelegate(
+        new TIconRowDelegate([this](int row) { return Palette ? Palette->GetCommandType(row) : 0; }, CmdImage, lstCmdPalette));
     lstCmdPalette->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstCmdPalette, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PalettePopupMenu->popup(lstCmdPalette->viewport()->mapToGlobal(at)); });
@@ -411,6 +448,13 @@ void TfrmMain::WriteSettings() {
 void TfrmMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    // The lists and the tree go after the objects they show: nothing they signal reaches us now.
+    TreeView->disconnect(this);
+    TreeView->OnDrop = nullptr;
+    lstCmdList->selectionModel()->disconnect(this);
+    lstCmdList->disconnect(this);
+    lstCmdPalette->disconnect(this);
+    lstCmdInput->viewport()->removeEventFilter(this);
     Guarded([&] {
         WriteSettings();
         Palette.reset();
@@ -459,6 +503,7 @@ void TfrmMain::NewDocument() {
     UpdateHistoryMenu();
     CommandCtrl->Invalidate();
     ZorbelCtrl->File->WriteString(hk::kZorbel, hk::kCopyright, UserName);
+    UpdateActionStates();
 }
 
 bool TfrmMain::OpenDocument(const fs::path& path) {
@@ -474,8 +519,8 @@ bool TfrmMain::OpenDocument(const fs::path& path) {
     UpdateCaption();
     AddFileHistory(full);
     CommandCtrl->Invalidate();
-    Guarded([&] { Palette->LoadFromFile(full.parent_path() / kPaletteFileName); });
-    RefreshPaletteList();
+    LoadPalette(full.parent_path());
+    UpdateActionStates();
     return true;
 }
 
@@ -517,8 +562,22 @@ void TfrmMain::MakeBackup(const fs::path& path, const std::string& oldContent) {
     }
 }
 
+void TfrmMain::LoadPalette(const fs::path& folder) {
+    const fs::path path = folder / kPaletteFileName;
+    damagedPalette_.clear();
+    try {
+        Palette->LoadFromFile(path);
+    } catch (const std::exception& e) {
+        damagedPalette_ = path;
+        plat::ShowError(e);
+    }
+    RefreshPaletteList();
+}
+
 void TfrmMain::SavePalette(const fs::path& folder, bool elsewhere) {
     const fs::path target = folder / kPaletteFileName;
+    // What could not be read is not replaced: it may hold entries the author still wants.
+    if (!damagedPalette_.empty() && target == damagedPalette_) return;
     // Another folder's palette belongs to the documents there: it is replaced only when the
     // author says so; otherwise the editor takes it up, as opening a document there would.
     if (elsewhere && plat::FileExists(target)) {
@@ -533,8 +592,7 @@ void TfrmMain::SavePalette(const fs::path& folder, bool elsewhere) {
                     "「いいえ」を選ぶと、保存先のコマンドパレットをそのまま使います。"),
             plat::MsgKind::Confirmation, plat::mbYesNo);
         if (answer != plat::mrYes) {
-            Guarded([&] { Palette->LoadFromFile(target); });
-            RefreshPaletteList();
+            LoadPalette(folder);
             return;
         }
     }
@@ -660,40 +718,5 @@ void TfrmMain::actPackageExecute() {
 void TfrmMain::actHelpContentsExecute() { ZorbelCtrl->Help->ShowHelp(kHelpContents, false); }
 void TfrmMain::actHelpSearchExecute() { ZorbelCtrl->Help->ShowHelp(kHelpSearch, true); }
 void TfrmMain::actHelpTroubleExecute() { ZorbelCtrl->Help->ShowHelp(kHelpTrouble, false); }
-
-// ---------------------------------------------------------------- the tree and the palette list
-
-void TfrmMain::BuildTree() {
-    TreeView->clear();
-    auto* root = new QTreeWidgetItem(QStringList(Q("Zorbelファイル")));
-    root->setIcon(0, TreeImage[0]);
-    TreeView->addTopLevelItem(root);
-    FillBookNodes(root);
-    root->setExpanded(true);
-}
-
-void TfrmMain::FillBookNodes(QTreeWidgetItem* node) {
-    qDeleteAll(node->takeChildren());
-    QList<QTreeWidgetItem*> books;
-    for (const TBookPages& book : ListBooksAndPages(*ZorbelCtrl->File)) {
-        auto* bookNode = new QTreeWidgetItem(QStringList(plat::ToQ(book.book)));
-        bookNode->setIcon(0, TreeImage[2]);
-        QList<QTreeWidgetItem*> pages;
-        pages.reserve(static_cast<qsizetype>(book.pages.size()));
-        for (const std::string& page : book.pages) {
-            auto* pageNode = new QTreeWidgetItem(QStringList(plat::ToQ(page)));
-            pageNode->setIcon(0, TreeImage[3]);
-            pages.append(pageNode);
-        }
-        bookNode->addChildren(pages);
-        books.append(bookNode);
-    }
-    node->addChildren(books);
-}
-
-void TfrmMain::RefreshPaletteList() {
-    lstCmdPalette->clear();
-    for (int32_t i = 0; i < Palette->Count; ++i) lstCmdPalette->addItem(plat::ToQ(Palette->GetTitle(i)));
-}
 
 }  // namespace editor

@@ -22,6 +22,7 @@ class QAction;
 class QDockWidget;
 class QFrame;
 class QLabel;
+class QListView;
 class QListWidget;
 class QMenu;
 class QSplitter;
@@ -32,6 +33,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace editor {
+
+class TBookTree;
+class TCommandListModel;
 
 // Both file dialogs: documents of this and the previous generation, and all files.
 extern const char kDocumentFilter[];
@@ -69,9 +73,12 @@ public:
     // ---- components (object names as here)
     QToolBar* ToolBar = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QTreeWidget* TreeView = nullptr;
+    TBookTree* TreeView = nullptr;
     QStackedWidget* nbEditClient = nullptr;
-    QListWidget* lstCmdList = nullptr;
+    QWidget* CommandList = nullptr;
+    QWidget* PropertyList = nullptr;
+    QListView* lstCmdList = nullptr;
+    TCommandListModel* lstCmdListModel = nullptr;
     QFrame* dummypanel = nullptr;
     QDockWidget* dockpanel = nullptr;
     QTabWidget* CommandPage = nullptr;
@@ -85,6 +92,7 @@ public:
     QMenu* PalettePopupMenu = nullptr;
     std::vector<QIcon> ToolBarImage;
     std::vector<QIcon> TreeImage;
+    std::vector<QIcon> CmdImage;
 
     // ---- actions
     QAction* actFileNew = nullptr;
@@ -153,13 +161,58 @@ public:
     void actHelpSearchExecute();
     void actHelpTroubleExecute();
 
-    // ---- the tree and the palette list
+    // ---- the book and page tree
     void BuildTree();
+    void RefreshBookNodes();
+    void RefreshPageNodes(const std::string& book);
     void FillBookNodes(QTreeWidgetItem* node);
+    void FillPageNodes(const std::string& book, QTreeWidgetItem* node);
+    QTreeWidgetItem* FindTreeNode(const std::string& book, const std::string& page) const;
+    void SelectCurrentNode();
+    void TreeViewChange(QTreeWidgetItem* node);
+    // The drop point in the tree viewport's coordinates; the moved node is the selected one.
+    void TreeViewDragDrop(const QPoint& at);
+    void actAddBookExecute();
+    void actAddPageExecute();
+    void actRenameBookExecute();
+    void actRenamePageExecute();
+    void actDeleteBookExecute();
+    void actDeletePageExecute();
+    void actImportBookExecute();
+
+    // ---- the command list, the command box, the clipboard and the palette
+    // index < 0: the list's selected row.
+    void RefreshCommandList(int32_t index);
     void RefreshPaletteList();
+    void UpdateActionStates();
+    // The list's selected row (its current row), -1 when none.
+    int32_t SelectedCommandRow() const;
+    // The rows selected in the list, top to bottom.
+    std::vector<int32_t> SelectedCommandRows() const;
+    int32_t SelectedPaletteRow() const;
+    void lstCmdListClick();
+    void actEditCmdExecute();
+    void EditSelectedCommand();
+    void InputCommand(int32_t type);
+    void InputPaletteCommand(int32_t entry);
+    void SyncCurrentPage();
+    void actInsertCmdExecute();
+    void actAddCmdExecute();
+    void actCopyExecute();
+    void actCutExecute();
+    void actPasteExecute();
+    void actDeleteExecute();
+    void actAddPaletteExecute();
+    void actPaletteInputExecute();
+    void actPaletteEditExecute();
+    void actPaletteDeleteExecute();
+    void lstCmdInputMouseMove(const QPoint& at);
+    void lstCmdInputMouseDown(const QPoint& at);
+    void actDockCommandBoxExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -174,10 +227,25 @@ private:
     bool SaveBeforeLaunch();
     void Launch(const std::filesystem::path& program, const std::filesystem::path& document);
     void SavePalette(const std::filesystem::path& folder, bool elsewhere);
+    void LoadPalette(const std::filesystem::path& folder);
+    void ConnectTreeAndLists();
+    void FillCommandBox();
+    void UpdatePaletteInputState();
+    // Adds the entered command after the selected row (at the end when the last row or no
+    // command is selected) and selects it.
+    void PlaceCommand(const core::TZorbelCommand& command);
+    // Books whose nodes are open, to open them again after a rebuild.
+    std::vector<std::string> ExpandedBooks() const;
+    void ExpandBooks(const std::vector<std::string>& books);
+    // The move of a dropped page or book; true when the document's order changed.
+    bool DropPage(QTreeWidgetItem* source, QTreeWidgetItem* target);
+    bool DropBook(QTreeWidgetItem* source, QTreeWidgetItem* target);
     void MakeBackup(const std::filesystem::path& path, const std::string& oldContent);
 
     std::filesystem::path programFolder_;
     bool destroyed_ = false;
+    // A palette file that could not be read: it is kept as it is, never written over.
+    std::filesystem::path damagedPalette_;
 };
 
 }  // namespace editor

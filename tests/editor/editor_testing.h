@@ -28,7 +28,13 @@ public:
         proposed.push_back(folder);
         return ScriptedDialogs::SaveFileName(caption, folder, filter);
     }
+    // The value each input query offered before the answer replaced it (code page 932).
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+        offered.push_back(value);
+        return ScriptedDialogs::InputQuery(caption, prompt, value);
+    }
     std::vector<fs::path> proposed;
+    std::vector<std::string> offered;
 };
 
 struct Services {

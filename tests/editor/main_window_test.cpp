@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "core/head_keys.h"
+#include "editor/Book_tree.h"
 #include "editor/Oqy3main.h"
 #include "editor_testing.h"
 #include "platform/cp932.h"
@@ -131,7 +132,7 @@ TEST(MainWindow, ComponentsAndActionsCarryTheirNames) {
         const char* name;
         const char* caption;
         const char* shortcut;
-        bool enabled;  // the rest belong to the tree, the command list, the palette and the dialogs
+        bool enabled;  // with the start page current and no command selected; the settings dialogs are still missing
     };
     const ActionCase actions[] = {
         {"actFileNew", "新規作成(&N)", "Ctrl+N", true},
@@ -142,20 +143,20 @@ TEST(MainWindow, ComponentsAndActionsCarryTheirNames) {
         {"actPackage", "配布ファイルの作成(&P)", "", true},
         {"actCut", "切り取り(&T)", "Ctrl+X", false},
         {"actCopy", "コピー(&C)", "Ctrl+C", false},
-        {"actPaste", "貼り付け(&P)", "Ctrl+V", false},
+        {"actPaste", "貼り付け(&P)", "Ctrl+V", true},
         {"actDelete", "削除(&D)", "", false},
-        {"actAddPalette", "コマンドパレットに追加", "", false},
+        {"actAddPalette", "コマンドパレットに追加", "", true},
         {"actEditCmd", "選択した行のコマンドを編集(&E)", "", false},
         {"actInsertCmd", "選択した行の前にコマンドを挿入(&I)", "", false},
-        {"actAddCmd", "リストの最後尾にコマンドを追加(&A)", "", false},
-        {"actAddBook", "ブックの追加(&B)", "", false},
-        {"actAddPage", "ページの追加(&P)", "", false},
-        {"actRenameBook", "ブック名の変更", "", false},
-        {"actRenamePage", "ページ名の変更", "", false},
-        {"actDeleteBook", "ブックの削除", "", false},
-        {"actDeletePage", "ページの削除", "", false},
-        {"actImportBook", "ブックのインポート", "", false},
-        {"actDockCommandBox", "コマンドボックスの統合表示(&C)", "", false},
+        {"actAddCmd", "リストの最後尾にコマンドを追加(&A)", "", true},
+        {"actAddBook", "ブックの追加(&B)", "", true},
+        {"actAddPage", "ページの追加(&P)", "", true},
+        {"actRenameBook", "ブック名の変更", "", true},
+        {"actRenamePage", "ページ名の変更", "", true},
+        {"actDeleteBook", "ブックの削除", "", true},
+        {"actDeletePage", "ページの削除", "", true},
+        {"actImportBook", "ブックのインポート", "", true},
+        {"actDockCommandBox", "コマンドボックスの統合表示(&C)", "", true},
         {"actSystemSet", "システムの設定(&S)", "", false},
         {"actVariableSet", "変数の設定(&V)", "", false},
         {"actLayerSet", "レイヤーの設定(&L)", "", false},
@@ -164,9 +165,9 @@ TEST(MainWindow, ComponentsAndActionsCarryTheirNames) {
         {"actHelpTrouble", "困ったときは？(&T)", "", true},
         {"actHelpConfig", "ヘルプの設定(&P)", "", false},
         {"actVersion", "バージョン情報(&A)", "", false},
-        {"actPaletteInput", "コマンドの入力", "", false},
-        {"actPaletteEdit", "コマンドの登録名を変更", "", false},
-        {"actPaletteDelete", "コマンドパレットから削除", "", false},
+        {"actPaletteInput", "コマンドの入力", "", true},
+        {"actPaletteEdit", "コマンドの登録名を変更", "", true},
+        {"actPaletteDelete", "コマンドパレットから削除", "", true},
     };
     for (const ActionCase& c : actions) {
         SCOPED_TRACE(c.name);
