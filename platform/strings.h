@@ -31,6 +31,8 @@ public:
         if (!Held()) return lines_[static_cast<size_t>(i)];
         return ViewOf(entries_[static_cast<size_t>(i)]);
     }
+    // A line of a loaded text becomes a string of its own the first time it is handed out this
+    // way, so these change the list's insides even when const: one thread uses a list at a time.
     const std::string& operator[](int i) const;
     std::string& operator[](int i);
     const std::string& Strings(int i) const { return (*this)[i]; }
