@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,21 +115,34 @@ void LoadAndIndexBesideWc(benchmark::State& state) {
     Quiet quiet;
     editor::TZorbelCtrl ctrl(fs::temp_directory_path());
     WcMs(file);  // the file is in the cache for both
+    // The process's first open also pays for memory it has never touched; it is shown on its
+    // own, as wc's first run warms the file cache.
+    auto start = Clock::now();
+    ctrl.Open(file);
+    const double first = Ms(Clock::now() - start);
     double wc = 0, read = 0, open = 0;
+    double bestWc = 1e9, bestOpen = 1e9;
     for (auto _ : state) {
-        wc += WcMs(file);
+        const double w = WcMs(file);
+        wc += w;
+        bestWc = std::min(bestWc, w);
         read += FreshReadMs(file);
-        const auto start = Clock::now();
+        start = Clock::now();
         if (!ctrl.Open(file)) state.SkipWithError("the document did not open");
-        open += Ms(Clock::now() - start);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double o = Ms(Clock::now() - start);
+        open += o;
+        bestOpen = std::min(bestOpen, o);
+        state.SetIterationTime(o / 1000);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["lines"] = ctrl.File->Lines.Count();
     state.counters["wc_ms"] = wc / n;
     state.counters["fresh_read_ms"] = read / n;
+    state.counters["first_open_ms"] = first;
     state.counters["open_ms"] = open / n;
     state.counters["open_per_wc"] = open / wc;
+    // On a busy machine the fastest of each shows the cost itself rather than the neighbours'.
+    state.counters["best_open_per_wc"] = bestOpen / bestWc;
 }
 
 void WindowBesideLoad(benchmark::State& state) {

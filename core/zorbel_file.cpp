@@ -21,9 +21,9 @@ void ErrorBox(const std::string& text, plat::MsgKind kind = plat::MsgKind::Error
 
 // "=", ">", "\"", ":", "/" and "," lie below 0x40, so they are never the second byte of a
 // double-byte character and a plain byte search finds only the real ones.
-bool StartsWith(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 std::string BlockMessage(const char* which) {
     return plat::J("ファイルが破損しています\r\n[") + which + "]";
@@ -93,39 +93,44 @@ void TZorbelFile::SaveToStream(plat::TStream& stream) const { Lines.SaveToStream
 
 // ---------------------------------------------------------------- line helpers
 
-int TZorbelFile::GetLineKind(const std::string& line) {
-    const std::string t = plat::Trim(line);
-    if (t.empty() || t[0] != '<') return kLineContent;
+int TZorbelFile::GetLineKind(std::string_view line) {
+    // Trimmed in place: the index looks at every line of the document.
+    size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    if (first == line.size() || line[first] != '<') return kLineContent;
+    size_t last = line.size();
+    while (IsBlank(line[last - 1])) --last;
+    const std::string_view t = line.substr(first, last - first);
     const size_t eq = t.find('=');
-    if (eq != std::string::npos) {
-        const std::string word = t.substr(1, eq - 1);
+    if (eq != std::string_view::npos) {
+        const std::string_view word = t.substr(1, eq - 1);
         if (word == "Head") return kLineHeadStart;
         if (word == "Book") return kLineBookStart;
         if (word == "Page") return kLinePageStart;
         return kLineUnknownTag;
     }
     const size_t blank = t.find(' ');
-    const std::string word = blank == std::string::npos ? std::string() : t.substr(1, blank - 1);
+    const std::string_view word = blank == std::string_view::npos ? std::string_view() : t.substr(1, blank - 1);
     if (word == "Head") return kLineHeadEnd;
     if (word == "Book") return kLineBookEnd;
     if (word == "Page") return kLinePageEnd;
     return kLineUnknownTag;
 }
 
-std::string TZorbelFile::GetTagValue(const std::string& line) {
+std::string TZorbelFile::GetTagValue(std::string_view line) {
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) return {};
+    if (eq == std::string_view::npos) return {};
     const size_t close = line.find('>', eq + 1);
-    if (close == std::string::npos) return {};
+    if (close == std::string_view::npos) return {};
     return Unquote(line.substr(eq + 1, close - eq - 1));
 }
 
-std::string TZorbelFile::Unquote(const std::string& text) {
+std::string TZorbelFile::Unquote(std::string_view text) {
     const size_t open = text.find('"');
-    if (open == std::string::npos) return text;
+    if (open == std::string_view::npos) return std::string(text);
     const size_t close = text.find('"', open + 1);
-    if (close == std::string::npos) return text.substr(open + 1);
-    return text.substr(open + 1, close - open - 1);
+    if (close == std::string_view::npos) return std::string(text.substr(open + 1));
+    return std::string(text.substr(open + 1, close - open - 1));
 }
 
 std::string TZorbelFile::MakeTag(int kind, const std::string& name) {
@@ -166,11 +171,12 @@ bool TZorbelFile::BuildIndex() {
 
     Index.Clear();
     for (int32_t i = 0; i < Lines.Count(); ++i) {
-        const std::string& line = Lines[i];
+        const std::string_view line = Lines.View(i);
         const int kind = GetLineKind(line);
         if (kind == kLineContent) continue;
         if (kind == kLineUnknownTag) {
-            ErrorBox(plat::J("ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n") + line);
+            ErrorBox(plat::J("ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n") +
+                     std::string(line));
             return false;
         }
         const int slot = (kind - kLineHeadStart) / 2;
@@ -254,7 +260,7 @@ bool TZorbelFile::FindPage(const std::string& book, const std::string& page, int
 int32_t TZorbelFile::FindKeyLine(int32_t start, int32_t end, const std::string& key) const {
     const std::string prefix = key + "=";
     for (int32_t j = start + 1; j < end; ++j)
-        if (StartsWith(Lines[j], prefix)) return j;
+        if (StartsWith(Lines.View(j), prefix)) return j;
     return -1;
 }
 
@@ -264,7 +270,7 @@ std::string TZorbelFile::ReadString(const std::string& head, const std::string& 
     if (!FindHead(head, start, end)) return def;
     const int32_t j = FindKeyLine(start, end, key);
     if (j < 0) return def;
-    return Lines[j].substr(key.size() + 1);
+    return std::string(Lines.View(j).substr(key.size() + 1));
 }
 
 int32_t TZorbelFile::ReadInteger(const std::string& head, const std::string& key, int32_t def) {
@@ -287,7 +293,7 @@ void TZorbelFile::WriteString(const std::string& head, const std::string& key, c
     const std::string line = key + "=" + value;
     const int32_t j = FindKeyLine(start, end, key);
     if (j >= 0) {
-        Lines[j] = line;
+        Lines.SetString(j, line);
         return;
     }
     Lines.Insert(end, line);
@@ -320,10 +326,10 @@ void TZorbelFile::GetHeadKeys(const std::string& head, plat::TStringList& list) 
     int32_t end = 0;
     if (!FindHead(head, start, end)) return;
     for (int32_t j = start + 1; j < end; ++j) {
-        const std::string& line = Lines[j];
+        const std::string_view line = Lines.View(j);
         const size_t eq = line.find('=');
-        if (StartsWith(line, "//") || eq == std::string::npos) continue;
-        list.Add(line.substr(0, eq));
+        if (StartsWith(line, "//") || eq == std::string_view::npos) continue;
+        list.Add(std::string(line.substr(0, eq)));
     }
 }
 
@@ -368,7 +374,7 @@ void TZorbelFile::AddPage(const std::string& book, const std::string& page) {
 
 void TZorbelFile::DeleteBlockAt(int32_t start, int endKind) {
     while (start < Lines.Count()) {
-        const int kind = GetLineKind(Lines[start]);
+        const int kind = GetLineKind(Lines.View(start));
         Lines.Delete(start);
         if (kind == endKind) break;
     }
@@ -395,7 +401,7 @@ bool TZorbelFile::RenameBook(const std::string& oldName, const std::string& newN
     }
     int32_t start = 0;
     int32_t end = 0;
-    if (FindBook(oldName, start, end)) Lines[start] = MakeTag(kLineBookStart, newName);
+    if (FindBook(oldName, start, end)) Lines.SetString(start, MakeTag(kLineBookStart, newName));
     Rebuild();
     return true;
 }
@@ -407,7 +413,7 @@ bool TZorbelFile::RenamePage(const std::string& book, const std::string& oldName
     }
     int32_t start = 0;
     int32_t end = 0;
-    if (FindPage(book, oldName, start, end)) Lines[start] = MakeTag(kLinePageStart, newName);
+    if (FindPage(book, oldName, start, end)) Lines.SetString(start, MakeTag(kLinePageStart, newName));
     Rebuild();
     return true;
 }
@@ -418,7 +424,7 @@ bool TZorbelFile::MoveBlock(const std::string& movedKey, const std::string& anch
     if (!FindBlock(movedKey, start, end)) return true;
     std::vector<std::string> taken;  // last line first
     for (int32_t j = end; j >= start; --j) {
-        taken.push_back(Lines[j]);
+        taken.emplace_back(Lines.View(j));
         Lines.Delete(j);
     }
     Rebuild();
@@ -497,7 +503,7 @@ bool TZorbelFile::GetBookLines(const std::string& book, plat::TStringList& list)
     int32_t start = 0;
     int32_t end = 0;
     if (!FindBook(book, start, end)) return false;
-    for (int32_t j = start; j <= end; ++j) list.Add(Lines[j]);
+    for (int32_t j = start; j <= end; ++j) list.Add(std::string(Lines.View(j)));
     return true;
 }
 
@@ -522,7 +528,7 @@ std::string TZorbelFile::GetCommandLine(const std::string& book, const std::stri
     int32_t start = 0;
     int32_t end = 0;
     if (!FindPage(book, page, start, end) || i < 0 || i >= end - start - 1) return {};
-    return Lines[start + 1 + i];
+    return std::string(Lines.View(start + 1 + i));
 }
 
 void TZorbelFile::InsertCommandLine(const std::string& book, const std::string& page, int32_t i,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/strings.h"
 
@@ -99,10 +100,10 @@ public:
     bool BuildIndex();
 
     // --- line helpers ---
-    static int GetLineKind(const std::string& line);
+    static int GetLineKind(std::string_view line);
     // The block name of an untrimmed start tag line.
-    static std::string GetTagValue(const std::string& line);
-    static std::string Unquote(const std::string& text);
+    static std::string GetTagValue(std::string_view line);
+    static std::string Unquote(std::string_view text);
     static std::string MakeTag(int kind, const std::string& name);
     static bool StrToBool(const std::string& text, bool def);
     static std::string BoolToStr(bool value);

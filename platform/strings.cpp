@@ -1,6 +1,9 @@
 #include "platform/strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -8,65 +11,235 @@
 
 namespace plat {
 
+// Bytes of a loaded text, released with the last list that holds them.
+struct TStringList::Block {
+    explicit Block(size_t n) : size(n), data(static_cast<char*>(AllocateBig(n))) {}
+    ~Block() { FreeBig(data, size); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    const size_t size;
+    char* const data;
+};
+
+namespace {
+
+// The first CR or LF at or after p, or end. Sixteen bytes are tested at once: documents are
+// mostly lines of a few dozen bytes, and a byte-by-byte scan would cost more than the read.
+const char* FindBreak(const char* p, const char* end) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    while (end - p >= 16) {
+        Bytes block;
+        std::memcpy(&block, p, sizeof block);
+        const auto hit = (block == '\r') | (block == '\n');
+        uint64_t half[2];
+        std::memcpy(half, &hit, sizeof half);
+        if ((half[0] | half[1]) != 0) {
+            const int at = half[0] != 0 ? 0 : 1;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[at])
+                                                                       : std::countl_zero(half[at]);
+            return p + at * 8 + bit / 8;
+        }
+        p += 16;
+    }
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the held text
+
+
+TStringList::Entry TStringList::NewOwned(std::string line) const {
+    if (!freeSlots_.empty()) {
+        const uint32_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        pool_[slot] = std::move(line);
+        return {slot, kOwned};
+    }
+    pool_.push_back(std::move(line));
+    return {static_cast<uint32_t>(pool_.size() - 1), kOwned};
+}
+
+void TStringList::Release(Entry e) {
+    if (e.size != kOwned) return;
+    std::string().swap(pool_[e.pos]);
+    freeSlots_.push_back(e.pos);
+}
+
+std::string& TStringList::Own(int i) const {
+    Entry& e = entries_[Checked(i)];
+    if (e.size != kOwned) e = NewOwned(std::string(ViewOf(e)));
+    return pool_[e.pos];
+}
+
+size_t TStringList::Checked(int i) const {
+    if (i < 0 || i >= Count()) OutOfRange();
+    return static_cast<size_t>(i);
+}
+
+void TStringList::OutOfRange() { throw std::out_of_range("TStringList index out of range"); }
+
+void TStringList::Unhold() const {
+    if (!Held()) return;
+    std::vector<std::string> lines;
+    lines.reserve(entries_.size());
+    for (const Entry e : entries_) {
+        if (e.size == kOwned)
+            lines.push_back(std::move(pool_[e.pos]));
+        else
+            lines.emplace_back(ViewOf(e));
+    }
+    lines_ = std::move(lines);
+    DropText();
+}
+
+void TStringList::Hold(std::shared_ptr<const Block> text, size_t size) {
+    Clear();
+    if (const void* nul = std::memchr(text->data, '\0', size)) size = static_cast<size_t>(static_cast<const char*>(nul) - text->data);
+    text_ = std::move(text);
+    textData_ = text_->data;
+    const char* const data = textData_;
+    const char* const end = data + size;
+    // Lines of a document run to a few dozen bytes; a longer guess costs only address space.
+    entries_.reserve(size / 16 + 16);
+    const char* p = data;
+    while (p < end) {
+        const char* const lineEnd = FindBreak(p, end);
+        const auto pos = static_cast<size_t>(p - data);
+        const auto length = static_cast<size_t>(lineEnd - p);
+        if (pos < kOwned && length < kOwned)
+            entries_.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(length)});
+        else
+            entries_.push_back(NewOwned(std::string(p, length)));  // beyond what a place can say
+        if (lineEnd == end) break;
+        p = lineEnd + 1;
+        if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
+    }
+}
+
+// ---------------------------------------------------------------- lines
+
+const std::string& TStringList::operator[](int i) const {
+    if (!Held()) return lines_.at(static_cast<size_t>(i));
+    return Own(i);
+}
+
+std::string& TStringList::operator[](int i) {
+    if (!Held()) return lines_.at(static_cast<size_t>(i));
+    return Own(i);
+}
+
+void TStringList::SetString(int i, std::string value) { (*this)[i] = std::move(value); }
+
+const std::vector<std::string>& TStringList::Lines() const {
+    Unhold();
+    return lines_;
+}
+
 int TStringList::Add(std::string line) {
-    lines_.push_back(std::move(line));
+    if (!Held()) {
+        lines_.push_back(std::move(line));
+    } else {
+        entries_.push_back(NewOwned(std::move(line)));
+    }
     return Count() - 1;
 }
 
 void TStringList::Insert(int index, std::string line) {
     index = std::clamp(index, 0, Count());
-    lines_.insert(lines_.begin() + index, std::move(line));
+    if (!Held()) {
+        lines_.insert(lines_.begin() + index, std::move(line));
+        return;
+    }
+    const Entry e = NewOwned(std::move(line));
+    entries_.insert(entries_.begin() + index, e);
 }
 
 void TStringList::Delete(int index) {
     if (index < 0 || index >= Count()) return;
-    lines_.erase(lines_.begin() + index);
+    if (!Held()) {
+        lines_.erase(lines_.begin() + index);
+        return;
+    }
+    Release(entries_[static_cast<size_t>(index)]);
+    entries_.erase(entries_.begin() + index);
+}
+
+void TStringList::Clear() {
+    lines_.clear();
+    DropText();
+}
+
+void TStringList::DropText() const {
+    // Swapped out, so that the memory goes too.
+    decltype(entries_)().swap(entries_);
+    decltype(pool_)().swap(pool_);
+    decltype(freeSlots_)().swap(freeSlots_);
+    text_.reset();
+    textData_ = nullptr;
 }
 
 void TStringList::Exchange(int a, int b) {
     if (a < 0 || b < 0 || a >= Count() || b >= Count()) return;
-    std::swap(lines_[static_cast<size_t>(a)], lines_[static_cast<size_t>(b)]);
+    if (!Held())
+        std::swap(lines_[static_cast<size_t>(a)], lines_[static_cast<size_t>(b)]);
+    else
+        std::swap(entries_[static_cast<size_t>(a)], entries_[static_cast<size_t>(b)]);
 }
 
 void TStringList::Move(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count()) return;
-    std::string line = std::move(lines_[static_cast<size_t>(from)]);
-    lines_.erase(lines_.begin() + from);
-    lines_.insert(lines_.begin() + to, std::move(line));
+    const auto rotate = [from, to](auto& v) {
+        if (from < to)
+            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+        else
+            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+    };
+    if (!Held())
+        rotate(lines_);
+    else
+        rotate(entries_);
 }
 
 void TStringList::AddStrings(const TStringList& other) {
-    lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    if (!Held() && !other.Held()) {
+        lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+        return;
+    }
+    const int n = other.Count();  // other may be this list
+    for (int i = 0; i < n; ++i) Add(std::string(other.View(i)));
 }
 
 void TStringList::Sort() {
+    Unhold();
     std::stable_sort(lines_.begin(), lines_.end(),
                      [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
 }
 
 int TStringList::IndexOf(std::string_view line) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameText(lines_[static_cast<size_t>(i)], line)) return i;
+        if (SameText(View(i), line)) return i;
     return -1;
 }
 
 std::string TStringList::Names(int i) const {
-    const std::string& line = (*this)[i];
+    const std::string_view line = View(i);
     const size_t eq = line.find('=');
-    return eq == std::string::npos ? std::string() : line.substr(0, eq);
+    return eq == std::string_view::npos ? std::string() : std::string(line.substr(0, eq));
 }
 
 std::string TStringList::ValueFromIndex(int i) const {
-    const std::string& line = (*this)[i];
+    const std::string_view line = View(i);
     const size_t eq = line.find('=');
-    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    return eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1));
 }
 
 int TStringList::IndexOfName(std::string_view name) const {
     for (int i = 0; i < Count(); ++i) {
-        const std::string& line = lines_[static_cast<size_t>(i)];
+        const std::string_view line = View(i);
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), name)) return i;
+        if (eq != std::string_view::npos && SameText(line.substr(0, eq), name)) return i;
     }
     return -1;
 }
@@ -84,41 +257,36 @@ void TStringList::SetValue(std::string_view name, std::string_view value) {
     }
     std::string line = std::string(name) + "=" + std::string(value);
     if (i >= 0)
-        lines_[static_cast<size_t>(i)] = std::move(line);
+        SetString(i, std::move(line));
     else
         Add(std::move(line));
 }
 
+bool TStringList::operator==(const TStringList& other) const {
+    if (Count() != other.Count()) return false;
+    for (int i = 0; i < Count(); ++i)
+        if (View(i) != other.View(i)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- text
+
 std::string TStringList::Text() const {
     size_t size = 0;
-    for (const auto& line : lines_) size += line.size() + 2;
+    for (int i = 0; i < Count(); ++i) size += View(i).size() + 2;
     std::string out;
     out.reserve(size);
-    for (const auto& line : lines_) {
-        out += line;
+    for (int i = 0; i < Count(); ++i) {
+        out += View(i);
         out += "\r\n";
     }
     return out;
 }
 
 void TStringList::SetText(std::string_view text) {
-    lines_.clear();
-    const size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) text = text.substr(0, nul);
-    // One pass to count the breaks saves the list's regrowth on large documents.
-    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines_.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < text.size()) lines_.emplace_back(text.substr(start));
+    auto block = std::make_shared<Block>(text.size());
+    if (!text.empty()) std::memcpy(block->data, text.data(), text.size());
+    Hold(std::move(block), text.size());
 }
 
 void TStringList::LoadFromFile(const std::filesystem::path& path) {
@@ -136,15 +304,34 @@ void TStringList::SaveToFile(const std::filesystem::path& path) const {
 
 void TStringList::LoadFromStream(TStream& stream) {
     const int64_t pos = stream.Position();
-    const int64_t size = stream.Size() - pos;
-    std::string text(static_cast<size_t>(std::max<int64_t>(0, size)), '\0');
-    stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-    SetText(text);
+    const auto size = static_cast<size_t>(std::max<int64_t>(0, stream.Size() - pos));
+    // The bytes go straight into the block the lines will point into: no second copy.
+    auto block = std::make_shared<Block>(size);
+    stream.ReadBuffer(block->data, static_cast<int64_t>(size));
+    Hold(std::move(block), size);
 }
 
 void TStringList::SaveToStream(TStream& stream) const {
-    const std::string text = Text();
-    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    // Written in pieces: a large document needs no second copy of itself in memory.
+    constexpr size_t kPiece = size_t{1} << 16;
+    std::string piece;
+    piece.reserve(kPiece + 2);
+    const auto flush = [&] {
+        stream.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+        piece.clear();
+    };
+    for (int i = 0; i < Count(); ++i) {
+        const std::string_view line = View(i);
+        if (line.size() >= kPiece) {
+            flush();
+            stream.WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
+        } else {
+            if (piece.size() + line.size() > kPiece) flush();
+            piece += line;
+        }
+        piece += "\r\n";
+    }
+    if (!piece.empty()) flush();
 }
 
 }  // namespace plat

@@ -5,10 +5,15 @@
 #ifndef PLATFORM_STRINGS_H
 #define PLATFORM_STRINGS_H
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/bigmem.h"
 
 namespace plat {
 
@@ -18,21 +23,30 @@ class TStringList {
 public:
     TStringList() = default;
 
-    int Count() const { return static_cast<int>(lines_.size()); }
-    bool Empty() const { return lines_.empty(); }
-    const std::string& operator[](int i) const { return lines_.at(static_cast<size_t>(i)); }
-    std::string& operator[](int i) { return lines_.at(static_cast<size_t>(i)); }
+    int Count() const { return static_cast<int>(Held() ? entries_.size() : lines_.size()); }
+    bool Empty() const { return Count() == 0; }
+    // A line read in place, without a copy; valid until the list next changes.
+    std::string_view View(int i) const {
+        if (static_cast<unsigned>(i) >= static_cast<unsigned>(Count())) OutOfRange();
+        if (!Held()) return lines_[static_cast<size_t>(i)];
+        return ViewOf(entries_[static_cast<size_t>(i)]);
+    }
+    // A line of a loaded text becomes a string of its own the first time it is handed out this
+    // way, so these change the list's insides even when const: one thread uses a list at a time.
+    const std::string& operator[](int i) const;
+    std::string& operator[](int i);
     const std::string& Strings(int i) const { return (*this)[i]; }
-    void SetString(int i, std::string value) { (*this)[i] = std::move(value); }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    void SetString(int i, std::string value);
+    // Every line as a string of its own: a loaded text is split into them the first time.
+    const std::vector<std::string>& Lines() const;
 
     int Add(std::string line);
     void Insert(int index, std::string line);
     void Delete(int index);
-    void Clear() { lines_.clear(); }
+    void Clear();
     void Exchange(int a, int b);
     void Move(int from, int to);
-    void Assign(const TStringList& other) { lines_ = other.lines_; }
+    void Assign(const TStringList& other) { *this = other; }
     void AddStrings(const TStringList& other);
     // The class library's sort: ignores ASCII letter case.
     void Sort();
@@ -57,10 +71,43 @@ public:
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
 
-    bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
+    bool operator==(const TStringList& other) const;
 
 private:
-    std::vector<std::string> lines_;
+    // A loaded text is kept whole, and its lines are places in it until one is changed or
+    // handed out as a string: loading a large document then costs one read and one pass over
+    // its bytes instead of a string per line. Copies of the list share the text.
+    struct Block;
+    struct Entry {
+        uint32_t pos;   // where the line starts in the text, or its slot in pool_ when owned
+        uint32_t size;  // kOwned for a line of pool_
+    };
+    static constexpr uint32_t kOwned = UINT32_MAX;
+
+    bool Held() const { return text_ != nullptr; }
+    std::string_view ViewOf(Entry e) const {
+        if (e.size == kOwned) return pool_[e.pos];
+        return {textData_ + e.pos, e.size};
+    }
+    [[noreturn]] static void OutOfRange();
+    Entry NewOwned(std::string line) const;
+    void Release(Entry e);
+    std::string& Own(int i) const;
+    // Gives up the kept text: every line becomes a string of lines_.
+    void Unhold() const;
+    void DropText() const;
+    void Hold(std::shared_ptr<const Block> text, size_t size);
+    size_t Checked(int i) const;
+
+    // Lines as strings; the whole list unless a text is held.
+    mutable std::vector<std::string> lines_;
+    // While a text is held: its bytes, the lines, and the lines that have been changed or
+    // handed out (freed slots are reused).
+    mutable std::shared_ptr<const Block> text_;
+    mutable const char* textData_ = nullptr;
+    mutable std::vector<Entry, BigAllocator<Entry>> entries_;
+    mutable std::deque<std::string> pool_;
+    mutable std::vector<uint32_t> freeSlots_;
 };
 
 }  // namespace plat
