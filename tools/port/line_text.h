@@ -35,7 +35,6 @@ private:
 
     char* data_ = nullptr;
     size_t capacity_ = 0;
-    bool mapped_ = false;
 };
 
 class TLineText {
