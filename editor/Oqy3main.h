@@ -193,6 +193,8 @@ public:
     void lstCmdListClick();
     void actEditCmdExecute();
     void EditSelectedCommand();
+    // False, after telling the user, when no page is open to take a new command.
+    bool PageOpenForInput();
     void InputCommand(int32_t type);
     void InputPaletteCommand(int32_t entry);
     void SyncCurrentPage();

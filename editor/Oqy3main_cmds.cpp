@@ -160,13 +160,18 @@ void TfrmMain::SyncCurrentPage() {
     ZorbelCtrl->CurrentPage = CurrentPage;
 }
 
-void TfrmMain::InputCommand(int32_t type) {
+bool TfrmMain::PageOpenForInput() {
     if (CurrentBook.empty() || CurrentPage.empty()) {
         plat::Dialogs().MessageDlg(plat::J("ページを開いてから、入力するコマンドを選択してください。"),
                                    plat::MsgKind::Information, plat::mbOK);
-        return;
+        return false;
     }
     SyncCurrentPage();
+    return true;
+}
+
+void TfrmMain::InputCommand(int32_t type) {
+    if (!PageOpenForInput()) return;
     core::TZorbelCommand command;
     command.Clear();
     command.Type = type;
@@ -175,12 +180,7 @@ void TfrmMain::InputCommand(int32_t type) {
 }
 
 void TfrmMain::InputPaletteCommand(int32_t entry) {
-    if (CurrentBook.empty() || CurrentPage.empty()) {
-        plat::Dialogs().MessageDlg(plat::J("ページを開いてから、入力するコマンドを選択してください。"),
-                                   plat::MsgKind::Information, plat::mbOK);
-        return;
-    }
-    SyncCurrentPage();
+    if (!PageOpenForInput()) return;
     core::TZorbelCommand command;
     command.Clear();
     if (!Palette->GetCommand(this, entry, command)) return;

@@ -16,9 +16,6 @@ namespace player {
 
 namespace {
 
-constexpr char kStackBookName[] = "Stack.BookName";
-constexpr char kStackPageName[] = "Stack.PageName";
-constexpr char kStackCommandIndex[] = "Stack.CommandIndex";
 constexpr int kMinRowHeight = 16;
 constexpr int kIconSide = 16;
 

@@ -42,11 +42,6 @@ constexpr char kLeft[] = "System.Left";
 constexpr char kTop[] = "System.Top";
 constexpr char kFont[] = "System.Font";
 
-constexpr char kStackBookName[] = "Stack.BookName";
-constexpr char kStackPageName[] = "Stack.PageName";
-constexpr char kStackCommandIndex[] = "Stack.CommandIndex";
-constexpr char kStackPlayerMode[] = "Stack.PlayerMode";
-constexpr char kStackWindowIndex[] = "Stack.MessageEffect.WindowIndex";
 
 constexpr char kValueVarsEntry[] = "valuevar.info";
 constexpr char kTextVarsEntry[] = "stringvar.info";
@@ -359,11 +354,7 @@ int TSaveSystem::AutoLoad(const fs::path& path) {
     }
     // The stack, and the position of the page that was running when the save was made.
     ac.Stack->Lines = save.Stack;
-    ac.Stack->PopFrame();
-    ac.Process->LoadState();
-    ac.Commands->SetBookName(ac.Stack->ReadString(kStackBookName, ""));
-    ac.Commands->SetPageName(ac.Stack->ReadString(kStackPageName, ""));
-    ac.CommandIndex = ac.Stack->ReadInteger(kStackCommandIndex, 0);
+    ac.Return();  // the checked save holds this frame
     const std::string messageLayer = ac.Process->LayerName;
     // The library's page runs first and returns to the saved wait; without it the play resumes
     // there at once.

@@ -18,9 +18,6 @@ namespace head = core::headkeys;
 
 namespace {
 
-constexpr char kStackBook[] = "Stack.BookName";
-constexpr char kStackPage[] = "Stack.PageName";
-constexpr char kStackIndex[] = "Stack.CommandIndex";
 constexpr char kSystemBook[] = "_system";
 constexpr char kLibraryDocument[] = "system.zf3";
 constexpr char kPackageDocument[] = "zorbel.zf3";
@@ -295,9 +292,9 @@ void TZorbelAccessControl::Move(const std::string& book, const std::string& page
 }
 
 void TZorbelAccessControl::PushCaller() {
-    Stack->WriteString(kStackBook, Commands->BookName);
-    Stack->WriteString(kStackPage, Commands->PageName);
-    Stack->WriteInteger(kStackIndex, CommandIndex);
+    Stack->WriteString(kStackBookName, Commands->BookName);
+    Stack->WriteString(kStackPageName, Commands->PageName);
+    Stack->WriteInteger(kStackCommandIndex, CommandIndex);
     Stack->PushFrame();
 }
 
@@ -319,16 +316,16 @@ void TZorbelAccessControl::KeepCall(const std::string& book, const std::string& 
 bool TZorbelAccessControl::Return() {
     if (!Stack->PopFrame()) return false;
     Process->LoadState();
-    Commands->SetBookName(Stack->ReadString(kStackBook, ""));
-    Commands->SetPageName(Stack->ReadString(kStackPage, ""));
-    CommandIndex = Stack->ReadInteger(kStackIndex, 0);
+    Commands->SetBookName(Stack->ReadString(kStackBookName, ""));
+    Commands->SetPageName(Stack->ReadString(kStackPageName, ""));
+    CommandIndex = Stack->ReadInteger(kStackCommandIndex, 0);
     return true;
 }
 
 void TZorbelAccessControl::DumpStack(plat::TStringList& list) const {
-    list.SetValue(kStackBook, Commands->BookName);
-    list.SetValue(kStackPage, Commands->PageName);
-    list.SetValue(kStackIndex, plat::IntToStr(CommandIndex));
+    list.SetValue(kStackBookName, Commands->BookName);
+    list.SetValue(kStackPageName, Commands->PageName);
+    list.SetValue(kStackCommandIndex, plat::IntToStr(CommandIndex));
     list.Add(kStackBorder);
     Stack->AppendTo(list);
 }

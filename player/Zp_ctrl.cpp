@@ -6,12 +6,10 @@
 namespace player {
 
 namespace {
-constexpr char kMode[] = "Stack.PlayerMode";
 constexpr char kWaitTime[] = "Stack.WaitTime";
 constexpr char kActiveClick[] = "Stack.WaitCancel.ActiveClick";
 constexpr char kAnykeyClick[] = "Stack.WaitCancel.AnykeyClick";
 constexpr char kTimer[] = "Stack.WaitCancel.Timer";
-constexpr char kWindowIndex[] = "Stack.MessageEffect.WindowIndex";
 constexpr char kLayerName[] = "Stack.MessageEffect.LayerName";
 }  // namespace
 
@@ -134,25 +132,25 @@ int32_t TZorbelProcess::RemainingSeconds() const {
 
 void TZorbelProcess::SaveState() {
     if (!Stack) return;
-    Stack->WriteInteger(kMode, PlayerMode);
+    Stack->WriteInteger(kStackPlayerMode, PlayerMode);
     Stack->WriteInteger(kWaitTime, WaitTime);
     Stack->WriteBool(kActiveClick, ActiveClick);
     Stack->WriteBool(kAnykeyClick, AnykeyClick);
     Stack->WriteBool(kTimer, Timer);
-    Stack->WriteInteger(kWindowIndex, WindowIndex);
+    Stack->WriteInteger(kStackWindowIndex, WindowIndex);
     Stack->WriteString(kLayerName, LayerName);
 }
 
 void TZorbelProcess::LoadState() {
     if (!Stack) return;
-    PlayerMode = Stack->ReadInteger(kMode, 0);
+    PlayerMode = Stack->ReadInteger(kStackPlayerMode, 0);
     // A mode from a damaged save must still be one the steps know.
     if (PlayerMode < pmReady || PlayerMode > pmMessageWait) PlayerMode = pmReady;
     WaitTime = Stack->ReadInteger(kWaitTime, 0);
     ActiveClick = Stack->ReadBool(kActiveClick, false);
     AnykeyClick = Stack->ReadBool(kAnykeyClick, false);
     Timer = Stack->ReadBool(kTimer, false);
-    WindowIndex = Stack->ReadInteger(kWindowIndex, 0);
+    WindowIndex = Stack->ReadInteger(kStackWindowIndex, 0);
     LayerName = Stack->ReadString(kLayerName, "");
 }
 

@@ -13,6 +13,12 @@ namespace player {
 
 inline constexpr char kStackBorder[] = "@StackBorder";
 inline constexpr char kStackInfoEntry[] = "stack.info";
+// Keys of a frame: where the play stands, and the process state kept with it.
+inline constexpr char kStackBookName[] = "Stack.BookName";
+inline constexpr char kStackPageName[] = "Stack.PageName";
+inline constexpr char kStackCommandIndex[] = "Stack.CommandIndex";
+inline constexpr char kStackPlayerMode[] = "Stack.PlayerMode";
+inline constexpr char kStackWindowIndex[] = "Stack.MessageEffect.WindowIndex";
 
 class TZorbelProcessStack {
 public:
