@@ -453,7 +453,7 @@ TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer)
     ASSERT_TRUE(s.ToStop());
     EXPECT_EQ(s.PageName(), "記録メニュー");
     ASSERT_EQ(s.ChoiceCount(), 3u);
-    EXPECT_EQ(plat::ToUtf8(s.Choice(0)->Property.Text.Text), "セーブする");
+    EXPECT_EQ(plat::ToUtf8(s.Choice(0)->Property.Text.Text), "<clBlack>セーブする") << "in the colour of the hour";
     // Save: the file is written, the chime sounds and the message's wait is back as it was.
     s.Click(Story::Centre(s.Choice(0)));
     s.Tick(3);
