@@ -1,16 +1,20 @@
 // links: zplayer
 // The bundled sample work and the player library, checked as the player will read them: the
-// document's head keys and pages, every flow target, every picture its commands name, the
-// variables and layers it uses; the library's archive, its book _system and its pictures.
+// document's head keys and pages, every flow target (also of choices and clickable items),
+// every picture, tune and sound its commands name, the variables and layers it uses, that it
+// shows every feature of the player; the library's archive, its book _system and its pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <QRect>
 
 #include "core/archive/sfileex.h"
 #include "core/archive/sfileex_stream.h"
@@ -178,6 +182,7 @@ TEST_F(SampleDocument, HeadKeysLetThePlayerOpenIt) {
     const std::string page = File.ReadString(head::kZorbel, head::kStartPage, sj("スタートページ"));
     EXPECT_TRUE(File.PageExists(book, page)) << Shown(book) << "/" << Shown(page);
     EXPECT_FALSE(File.BookExists("_system")) << "a book _system of its own would hide the library's";
+    EXPECT_EQ(File.ReadInteger(head::kZorbel, head::kDebugMode, 1), 0) << "the debug window is for a copy";
 }
 
 TEST_F(SampleDocument, EveryCommandIsKnownAndEveryBlockCloses) {
@@ -211,6 +216,21 @@ TEST_F(SampleDocument, EveryMoveAndCallTargetExists) {
         } else if (cmd.Type == core::ctCall) {
             book = cmd.ReadString(keys::Call::BookName, "");
             page = cmd.ReadString(keys::Call::PageName, "");
+        } else if (cmd.Type == core::ctDynamicLayer &&
+                   cmd.ReadString(keys::DynamicLayer::ClickableMode, keys::DynamicLayer::ClickableModeDefault) !=
+                       keys::DynamicLayer::ClickableModeNone) {
+            book = cmd.ReadString(keys::DynamicLayer::ClickableBookName, "");
+            page = cmd.ReadString(keys::DynamicLayer::ClickablePageName, "");
+        } else if (cmd.Type == core::ctSelect) {
+            // Choices go to pages of the book they are offered in; the first empty page ends them.
+            for (int32_t n = 1; n <= keys::Select::MaxChoices; ++n) {
+                const std::string choice = cmd.ReadString(keys::Select::Page(n), "");
+                if (choice.empty()) break;
+                ++flows;
+                EXPECT_FALSE(cmd.ReadString(keys::Select::Text(n), "").empty()) << c.Where() << " choice " << n;
+                EXPECT_TRUE(File.PageExists(c.book, choice)) << c.Where() << " → " << Shown(choice);
+            }
+            continue;
         } else {
             continue;
         }
@@ -233,6 +253,38 @@ TEST_F(SampleDocument, EveryCalledPageEndsWithReturn) {
         ASSERT_NE(last, Commands.end()) << Shown(book) << "/" << Shown(page) << " is empty";
         EXPECT_EQ(last->command.Type, core::ctReturn) << last->Where() << ": a called page must return";
     }
+}
+
+// A page an item calls returns, or ends in a choice each of whose pages returns: the play then
+// goes back to the wait the click came from.
+TEST_F(SampleDocument, EveryPageAnItemCallsLeadsBackWithReturn) {
+    const auto lastOf = [&](const std::string& book, const std::string& page) -> const PageCommand* {
+        for (const PageCommand& c : Commands)
+            if (c.book == book && c.page == page && c.index == c.count - 1) return &c;
+        return nullptr;
+    };
+    int called = 0;
+    for (const PageCommand& c : Commands) {
+        const core::TZorbelCommand& cmd = c.command;
+        if (cmd.Type != core::ctDynamicLayer ||
+            cmd.ReadString(keys::DynamicLayer::ClickableMove, keys::DynamicLayer::ClickableMoveDefault) !=
+                keys::DynamicLayer::ClickableMoveCall)
+            continue;
+        ++called;
+        const std::string book = cmd.ReadString(keys::DynamicLayer::ClickableBookName, "");
+        const PageCommand* last = lastOf(book, cmd.ReadString(keys::DynamicLayer::ClickablePageName, ""));
+        ASSERT_NE(last, nullptr) << c.Where();
+        if (last->command.Type == core::ctReturn) continue;
+        ASSERT_EQ(last->command.Type, core::ctSelect) << last->Where() << ": neither returns nor offers a choice";
+        for (int32_t n = 1; n <= keys::Select::MaxChoices; ++n) {
+            const std::string page = last->command.ReadString(keys::Select::Page(n), "");
+            if (page.empty()) break;
+            const PageCommand* end = lastOf(book, page);
+            ASSERT_NE(end, nullptr) << last->Where() << " choice " << n;
+            EXPECT_EQ(end->command.Type, core::ctReturn) << end->Where();
+        }
+    }
+    EXPECT_GE(called, 2) << "the record item and the star";
 }
 
 TEST_F(SampleDocument, ShowsCallsReturnsAndBranchesOnBothKindsOfVariable) {
@@ -266,6 +318,111 @@ TEST_F(SampleDocument, ShowsCallsReturnsAndBranchesOnBothKindsOfVariable) {
         {"@StringCtrl", [](const PageCommand& c) { return c.command.Type == core::ctStringCtrl; }},
     };
     for (const Case& c : cases) EXPECT_TRUE(std::any_of(Commands.begin(), Commands.end(), c.matches)) << c.what;
+}
+
+// What a user of the player must meet in the sample, each at least once.
+TEST_F(SampleDocument, ShowsEveryFeatureOfThePlayer) {
+    const auto is = [](int32_t type) { return [type](const PageCommand& c) { return c.command.Type == type; }; };
+    const auto message = [](const std::string& tag) {
+        return [tag](const PageCommand& c) {
+            return c.command.Type == core::ctMessageDraw &&
+                   c.command.ReadString(keys::MessageDraw::Text, "").find(tag) != std::string::npos;
+        };
+    };
+    const auto word = [](int32_t type, const char* key, const char* value) {
+        return [=](const PageCommand& c) { return c.command.Type == type && c.command.ReadString(key, "") == value; };
+    };
+    const auto choices = [](const core::TZorbelCommand& cmd) {
+        int32_t n = 0;
+        while (n < keys::Select::MaxChoices && !cmd.ReadString(keys::Select::Page(n + 1), "").empty()) ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const PageCommand&)> matches;
+    };
+    const std::vector<Case> cases = {
+        {"a key wait in a message", message("<KEY>")},
+        {"a timed wait in a message", message("<W")},
+        {"a message longer than its area (page wait)",
+         [](const PageCommand& c) {
+             const std::string text = c.command.ReadString(keys::MessageDraw::Text, "");
+             return c.command.Type == core::ctMessageDraw && std::count(text.begin(), text.end(), '#') >= 6;
+         }},
+        {"a message naming the player", message(sj("$名前$"))},
+        {"@StringInput", is(core::ctStringInput)},
+        {"a choice of three",
+         [&](const PageCommand& c) {
+             return c.command.Type == core::ctSelect && choices(c.command) == 3 &&
+                    !c.command.ReadBool(keys::Select::Timeout, false);
+         }},
+        {"a timed choice with its gauge",
+         [](const PageCommand& c) {
+             return c.command.Type == core::ctSelect && c.command.ReadBool(keys::Select::Timeout, false) &&
+                    c.command.ReadInteger(keys::Select::Time, 0) > 0 && c.command.ReadBool(keys::Select::TimerGauge, true);
+         }},
+        {"a clickable item that calls",
+         [](const PageCommand& c) {
+             return c.command.Type == core::ctDynamicLayer &&
+                    c.command.ReadString(keys::DynamicLayer::ClickableMove, "") == keys::DynamicLayer::ClickableMoveCall &&
+                    !c.command.ReadBool(keys::DynamicLayer::ClickableKeepExecuteMode, false);
+         }},
+        {"a clickable item that keep-calls at any wait",
+         [](const PageCommand& c) {
+             return c.command.Type == core::ctDynamicLayer &&
+                    c.command.ReadString(keys::DynamicLayer::ActiveMode, "") == keys::DynamicLayer::ActiveModeAlways &&
+                    c.command.ReadBool(keys::DynamicLayer::ClickableKeepExecuteMode, false);
+         }},
+        {"@DynamicLayerClear", is(core::ctDynamicLayerClear)},
+        {"@Wait that time or input ends",
+         [](const PageCommand& c) {
+             return c.command.Type == core::ctWait && c.command.ReadBool(keys::Wait::TimeBreak, false) &&
+                    c.command.ReadBool(keys::Wait::InputBreak, false);
+         }},
+        {"endless music",
+         [](const PageCommand& c) {
+             return c.command.Type == core::ctMusic && c.command.ReadInteger(keys::Music::Loop, 0) == 0;
+         }},
+        {"@MusicStop", is(core::ctMusicStop)},
+        {"a sound", is(core::ctSound)},
+        {"@LayerCtrl", is(core::ctLayerCtrl)},
+        {"full screen", word(core::ctSystem, keys::System::Command, keys::System::CommandFullScreen)},
+        {"back to the window", word(core::ctSystem, keys::System::Command, keys::System::CommandWindowMode)},
+        {"AutoSave", word(core::ctSaveCtrl, keys::SaveCtrl::Command, keys::SaveCtrl::CommandAutoSave)},
+        {"AutoLoad", word(core::ctSaveCtrl, keys::SaveCtrl::Command, keys::SaveCtrl::CommandAutoLoad)},
+        {"SaveValue", word(core::ctSaveCtrl, keys::SaveCtrl::Command, keys::SaveCtrl::CommandSaveValue)},
+        {"LoadValue", word(core::ctSaveCtrl, keys::SaveCtrl::Command, keys::SaveCtrl::CommandLoadValue)},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(std::any_of(Commands.begin(), Commands.end(), c.matches)) << c.what;
+}
+
+// Choices, items and message areas lie inside the 640 x 480 window; save files are bare names.
+TEST_F(SampleDocument, AreasLieInsideTheWindowAndSaveNamesAreBare) {
+    const QRect window(0, 0, 640, 480);
+    int areas = 0;
+    for (const PageCommand& c : Commands) {
+        const core::TZorbelCommand& cmd = c.command;
+        QRect area;
+        if (cmd.Type == core::ctSelect)
+            area = QRect(cmd.ReadInteger(keys::Select::AreaLeft, 0), cmd.ReadInteger(keys::Select::AreaTop, 0),
+                         cmd.ReadInteger(keys::Select::AreaWidth, 0), 20 * 3);
+        else if (cmd.Type == core::ctDynamicLayer)
+            area = QRect(cmd.ReadInteger(keys::DynamicLayer::AreaLeft, 0), cmd.ReadInteger(keys::DynamicLayer::AreaTop, 0),
+                         cmd.ReadInteger(keys::DynamicLayer::AreaWidth, 0), cmd.ReadInteger(keys::DynamicLayer::AreaHeight, 0));
+        else if (cmd.Type == core::ctMessageDraw && cmd.ReadBool(keys::MessageDraw::LayerMove, false))
+            area = QRect(cmd.ReadInteger(keys::MessageDraw::AreaLeft, 0), cmd.ReadInteger(keys::MessageDraw::AreaTop, 0),
+                         cmd.ReadInteger(keys::MessageDraw::AreaWidth, 0), cmd.ReadInteger(keys::MessageDraw::AreaHeight, 0));
+        else if (cmd.Type == core::ctSaveCtrl) {
+            const std::string name = cmd.ReadString(keys::SaveCtrl::FileName, "");
+            if (!name.empty()) EXPECT_TRUE(plat::IsBareName(name)) << c.Where();
+            continue;
+        } else
+            continue;
+        ++areas;
+        EXPECT_FALSE(area.isEmpty()) << c.Where();
+        EXPECT_TRUE(window.contains(area)) << c.Where();
+    }
+    EXPECT_GT(areas, 5);
 }
 
 TEST_F(SampleDocument, UsesEveryTransitionEffect) {
@@ -339,6 +496,21 @@ TEST_F(SampleDocument, EveryPictureItNamesIsThereAndLoads) {
         }
     }
     EXPECT_TRUE(mag) << "the sample shows one MAG picture";
+}
+
+TEST_F(SampleDocument, EveryTuneAndSoundItNamesIsOursAndThere) {
+    std::set<std::string> names;
+    for (const PageCommand& c : Commands) {
+        if (c.command.Type == core::ctMusic) names.insert(c.command.ReadString(keys::Music::FileName, ""));
+        if (c.command.Type == core::ctSound) names.insert(c.command.ReadString(keys::Sound::FileName, ""));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"theme.mid", "chime.wav", "step.wav"}));
+    const std::vector<std::pair<const char*, const char*>> starts = {
+        {"theme.mid", "MThd"}, {"chime.wav", "RIFF"}, {"step.wav", "RIFF"}};
+    for (const auto& [name, magic] : starts) {
+        const std::string bytes = testutil::ReadFileBytes((SampleFolder() / name).native());
+        EXPECT_EQ(bytes.rfind(magic, 0), 0u) << name;
+    }
 }
 
 // Backgrounds fill the window and draw opaque; the character blends over them.
