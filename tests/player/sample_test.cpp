@@ -414,7 +414,9 @@ TEST_F(SampleDocument, AreasLieInsideTheWindowAndSaveNamesAreBare) {
                          cmd.ReadInteger(keys::MessageDraw::AreaWidth, 0), cmd.ReadInteger(keys::MessageDraw::AreaHeight, 0));
         else if (cmd.Type == core::ctSaveCtrl) {
             const std::string name = cmd.ReadString(keys::SaveCtrl::FileName, "");
-            if (!name.empty()) EXPECT_TRUE(plat::IsBareName(name)) << c.Where();
+            if (!name.empty()) {
+                EXPECT_TRUE(plat::IsBareName(name)) << c.Where();
+            }
             continue;
         } else
             continue;
