@@ -61,9 +61,14 @@ bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, plat::kMaxPictureSide, plat::kMaxPictureSide);
     // Pictures need no large side chunks: a text chunk claiming hundreds of megabytes must
-    // not make the loader allocate them.
+    // not make the loader allocate them. The limit alone is not enough, as libpng only warns
+    // about an oversized side chunk and then reads it whole; so the side chunks that would be
+    // read into memory are skipped unread (their bytes pass through a small buffer).
     png_set_chunk_malloc_max(png, 8u << 20);
     png_set_chunk_cache_max(png, 128);
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 8);
     png_read_info(png, info);
     int bitDepth = 0;
     png_get_IHDR(png, info, &header->width, &header->height, &bitDepth, &header->colorType,
