@@ -122,11 +122,13 @@ void LoadAndIndexBesideWc(benchmark::State& state) {
     const double first = Ms(Clock::now() - start);
     double wc = 0, read = 0, open = 0;
     double bestWc = 1e9, bestOpen = 1e9;
+    // Reading into fresh memory is measured apart: done right before each open, its freed
+    // megabytes would be what the open's own allocation has to take back from the system.
+    for (int i = 0; i < 5; ++i) read += FreshReadMs(file) / 5;
     for (auto _ : state) {
         const double w = WcMs(file);
         wc += w;
         bestWc = std::min(bestWc, w);
-        read += FreshReadMs(file);
         start = Clock::now();
         if (!ctrl.Open(file)) state.SkipWithError("the document did not open");
         const double o = Ms(Clock::now() - start);
@@ -137,7 +139,7 @@ void LoadAndIndexBesideWc(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["lines"] = ctrl.File->Lines.Count();
     state.counters["wc_ms"] = wc / n;
-    state.counters["fresh_read_ms"] = read / n;
+    state.counters["fresh_read_ms"] = read;
     state.counters["first_open_ms"] = first;
     state.counters["open_ms"] = open / n;
     state.counters["open_per_wc"] = open / wc;
