@@ -1,5 +1,5 @@
-// Loading a shared object at run time and looking up its entry points (the platform's
-// LoadLibrary / GetProcAddress / FreeLibrary).
+// Loads a shared object at run time, looks up its entry points by name and unloads it again:
+// how the player reaches its picture plug-ins.
 #ifndef PLATFORM_DYNLIB_H
 #define PLATFORM_DYNLIB_H
 

@@ -1,5 +1,5 @@
-// What the archive helpers need of a picture object: it loads itself from a stream
-// (the class library's graphic with its own stream loader).
+// What the archive helpers need of a picture object: it loads itself from a stream, so an
+// archive entry can be handed to any kind of picture without knowing its format.
 #ifndef PLATFORM_GRAPHIC_H
 #define PLATFORM_GRAPHIC_H
 

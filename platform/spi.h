@@ -45,7 +45,7 @@ inline bool GlobalUnlock(HGLOBAL block) {
     return --block->locks != 0;
 }
 inline size_t GlobalSize(HGLOBAL block) { return block ? block->size : 0; }
-// nullptr on success, as the platform's call reports it.
+// Frees the block; the result is always nullptr, which stands for success.
 inline HGLOBAL GlobalFree(HGLOBAL block) {
     if (block) {
         std::free(block->data);
@@ -54,7 +54,7 @@ inline HGLOBAL GlobalFree(HGLOBAL block) {
     return nullptr;
 }
 
-// Device-independent bitmap header, laid out as the platform's (40 bytes).
+// Bitmap header as plug-ins hand it over: 40 bytes, in this order, no padding.
 struct BITMAPINFOHEADER {
     uint32_t biSize;
     int32_t biWidth;

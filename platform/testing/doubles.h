@@ -1,4 +1,4 @@
-// Test doubles of the platform's services. Each one installs itself for its lifetime and puts
+// Test doubles of the services in platform/services.h. Each one installs itself for its lifetime and puts
 // back the service it replaced when it ends (see ServiceGuard).
 #ifndef PLATFORM_TESTING_DOUBLES_H
 #define PLATFORM_TESTING_DOUBLES_H
