@@ -1,4 +1,4 @@
-// A list of code-page-932 lines with the class library's semantics that the system relies on:
+// A list of code-page-932 lines, as documents, settings and save lists use them:
 // text splits at CR LF, lone CR or lone LF; a NUL ends the text; a last line without an end
 // counts; written text has CR LF after every line. A line's name is its text before the first
 // "="; name and line lookups ignore ASCII letter case (never a trail byte) and the first match wins.
@@ -48,7 +48,7 @@ public:
     void Move(int from, int to);
     void Assign(const TStringList& other) { *this = other; }
     void AddStrings(const TStringList& other);
-    // The class library's sort: ignores ASCII letter case.
+    // Sorts by text, ignoring ASCII letter case; trail bytes compare as they are.
     void Sort();
 
     int IndexOf(std::string_view line) const;
