@@ -23,8 +23,6 @@ void ErrorBox(const std::string& text, plat::MsgKind kind = plat::MsgKind::Error
 // double-byte character and a plain byte search finds only the real ones.
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 std::string BlockMessage(const char* which) {
     return plat::J("ファイルが破損しています\r\n[") + which + "]";
 }
@@ -94,13 +92,9 @@ void TZorbelFile::SaveToStream(plat::TStream& stream) const { Lines.SaveToStream
 // ---------------------------------------------------------------- line helpers
 
 int TZorbelFile::GetLineKind(std::string_view line) {
-    // Trimmed in place: the index looks at every line of the document.
-    size_t first = 0;
-    while (first < line.size() && IsBlank(line[first])) ++first;
-    if (first == line.size() || line[first] != '<') return kLineContent;
-    size_t last = line.size();
-    while (IsBlank(line[last - 1])) --last;
-    const std::string_view t = line.substr(first, last - first);
+    // Trimmed without a copy: the index looks at every line of the document.
+    const std::string_view t = plat::TrimmedView(line);
+    if (t.empty() || t[0] != '<') return kLineContent;
     const size_t eq = t.find('=');
     if (eq != std::string_view::npos) {
         const std::string_view word = t.substr(1, eq - 1);

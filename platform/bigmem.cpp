@@ -26,8 +26,9 @@ void* AllocateBig(size_t bytes) {
     const auto start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + kHuge - 1) & ~(uintptr_t{kHuge} - 1);
     if (aligned > start) munmap(raw, aligned - start);
+    // aligned is below start + kHuge, so part of the mapping always lies past the block.
     const uintptr_t tail = aligned + size;
-    if (start + size + kHuge > tail) munmap(reinterpret_cast<void*>(tail), start + size + kHuge - tail);
+    munmap(reinterpret_cast<void*>(tail), start + size + kHuge - tail);
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, size, MADV_HUGEPAGE);  // only advice: without huge pages the block still works
     return block;

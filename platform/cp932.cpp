@@ -61,37 +61,27 @@ public:
 
     bool Ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+    // Invalid or incomplete sequences become bad, one byte at a time.
     std::string Run(std::string_view in, std::string_view bad) {
         if (!Ready()) return std::string(in);
-        // A conversion never inherits what the last one left half done.
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string out;
-        out.reserve(in.size() * 2);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        char buf[1024];
-        while (srcLeft > 0) {
-            char* dst = buf;
-            size_t dstLeft = sizeof buf;
-            const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            out.append(buf, static_cast<size_t>(dst - buf));
-            if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                // Invalid or incomplete sequence: replace one byte and go on.
-                out.append(bad);
-                ++src;
-                --srcLeft;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
+        Convert(in, out, &bad);
         return out;
     }
 
     // False at the first sequence that does not convert; out then holds what did.
     bool RunStrict(std::string_view in, std::string& out) {
         out.clear();
-        if (!Ready()) return false;
+        return Ready() && Convert(in, out, nullptr);
+    }
+
+private:
+    // Appends in converted to out. A sequence that does not convert is replaced by bad (one
+    // byte skipped) or, without bad, stops the conversion with false.
+    bool Convert(std::string_view in, std::string& out, const std::string_view* bad) {
+        // A conversion never inherits what the last one left half done.
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        out.reserve(in.size() * 2);
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
         char buf[1024];
@@ -102,13 +92,15 @@ public:
             out.append(buf, static_cast<size_t>(dst - buf));
             if (r == static_cast<size_t>(-1) && errno != E2BIG) {
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-                return false;
+                if (!bad) return false;
+                out.append(*bad);
+                ++src;
+                --srcLeft;
             }
         }
         return true;
     }
 
-private:
     iconv_t cd_;
 };
 
@@ -116,6 +108,12 @@ bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
+}
+
+// FromUtf8 and TryFromUtf8 share one descriptor per thread.
+Converter& FromUtf8Converter() {
+    thread_local Converter fromUtf8("CP932", "UTF-8");
+    return fromUtf8;
 }
 
 }  // namespace
@@ -129,8 +127,7 @@ std::string ToUtf8(std::string_view cp932) {
 
 std::string FromUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) return std::string(utf8);
-    thread_local Converter fromUtf8("CP932", "UTF-8");
-    return fromUtf8.Run(utf8, "?");
+    return FromUtf8Converter().Run(utf8, "?");
 }
 
 bool TryFromUtf8(std::string_view utf8, std::string& cp932) {
@@ -138,8 +135,7 @@ bool TryFromUtf8(std::string_view utf8, std::string& cp932) {
         cp932.assign(utf8);
         return true;
     }
-    thread_local Converter strict("CP932", "UTF-8");
-    return strict.RunStrict(utf8, cp932);
+    return FromUtf8Converter().RunStrict(utf8, cp932);
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -193,19 +189,29 @@ bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CompareFolded(a, b, a.size()) == 0;
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+namespace {
 
-std::string TrimLeft(std::string_view s) {
+// Trail bytes are 0x40 and above, so a blank byte is never part of a double-byte character.
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimmedLeft(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
-    return std::string(s.substr(i));
+    while (i < s.size() && IsBlankByte(s[i])) ++i;
+    return s.substr(i);
 }
 
-std::string TrimRight(std::string_view s) {
+std::string_view TrimmedRight(std::string_view s) {
     size_t n = s.size();
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 0x20) --n;
-    return std::string(s.substr(0, n));
+    while (n > 0 && IsBlankByte(s[n - 1])) --n;
+    return s.substr(0, n);
 }
+
+}  // namespace
+
+std::string_view TrimmedView(std::string_view s) { return TrimmedLeft(TrimmedRight(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
+std::string TrimLeft(std::string_view s) { return std::string(TrimmedLeft(s)); }
+std::string TrimRight(std::string_view s) { return std::string(TrimmedRight(s)); }
 
 bool TryStrToInt(std::string_view s, int32_t& out) {
     if (s.empty()) return false;

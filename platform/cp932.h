@@ -50,6 +50,8 @@ std::string PrintableName(std::string_view text);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// Trim without a copy: the part of s it would keep.
+std::string_view TrimmedView(std::string_view s);
 
 // Signed 32-bit decimal (optional sign, optional surrounding blanks not allowed); def otherwise.
 int32_t StrToIntDef(std::string_view s, int32_t def);

@@ -103,15 +103,21 @@ HostPath DecodeWorkName(const std::string& workName) {
     return HostPath(utf8);
 }
 
-}  // namespace
-
-HostPath WorkPath(const HostPath& folder, const std::string& workName) {
+// WorkPath(folder, workName) with find looking up the case-folded spellings.
+template <class Find>
+HostPath WorkPathIn(const HostPath& folder, const std::string& workName, Find&& find) {
     const HostPath name = DecodeWorkName(workName);
     if (name.is_absolute() || folder.empty()) return WorkPath(workName);
     std::error_code ec;
     const HostPath exact = folder / name;
     if (fs::exists(exact, ec)) return exact;
-    return ResolveCase(folder, name, FindFolded);
+    return ResolveCase(folder, name, find);
+}
+
+}  // namespace
+
+HostPath WorkPath(const HostPath& folder, const std::string& workName) {
+    return WorkPathIn(folder, workName, FindFolded);
 }
 
 HostPath WorkPath(const std::string& workPath) {
@@ -122,12 +128,7 @@ HostPath WorkPath(const std::string& workPath) {
 }
 
 HostPath WorkFolders::Resolve(const HostPath& folder, const std::string& workName) {
-    const HostPath name = DecodeWorkName(workName);
-    if (name.is_absolute() || folder.empty()) return WorkPath(workName);
-    std::error_code ec;
-    const HostPath exact = folder / name;
-    if (fs::exists(exact, ec)) return exact;
-    return ResolveCase(folder, name, [this](const HostPath& in, const std::string& part) { return Find(in, part); });
+    return WorkPathIn(folder, workName, [this](const HostPath& in, const std::string& part) { return Find(in, part); });
 }
 
 HostPath WorkFolders::Find(const HostPath& folder, const std::string& name) {

@@ -23,15 +23,6 @@ int64_t ExpectedSize(const SatchelReader& reader) {
     return static_cast<int64_t>(std::min(declared, kMaxPresize));
 }
 
-// After a copy: did the whole entry come, or did its data turn out damaged on the way?
-bool CameWhole(const SatchelReader& reader) {
-    const SatchelEntry* e = reader.Current;
-    if (!e) return false;
-    // A compressed entry is whole only when its stream reached its own end (checksum included).
-    if (e->Flags.Compressed) return reader.InflateState == kSatchelZReady;
-    return reader.CurrentRead == e->StoredSize;
-}
-
 }  // namespace
 
 int SFileEx_CopyToStream(plat::TStream& stream, SatchelReader& reader) {
@@ -43,7 +34,7 @@ int SFileEx_CopyToStream(plat::TStream& stream, SatchelReader& reader) {
         if (n < sizeof block) break;
     }
     // A damaged entry must not pass for a complete one.
-    return CameWhole(reader) ? 1 : 0;
+    return SFileEx_EntryComplete(reader) ? 1 : 0;
 }
 
 int SFileEx_ReadToMemoryStream(plat::TMemoryStream& stream, const std::string& name,

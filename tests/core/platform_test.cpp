@@ -35,8 +35,23 @@ TEST(Cp932, CaseFoldingLeavesTrailBytes) {
     EXPECT_EQ(UpperAscii("\x83\x61" "a"), "\x83\x61" "A");
 }
 
+TEST(Cp932, StrictConversionFailsWhereTheLenientOneReplaces) {
+    std::string out;
+    EXPECT_TRUE(TryFromUtf8("a\xE3\x82\xA2", out));  // aア
+    EXPECT_EQ(out, "a\x83\x41");
+    EXPECT_FALSE(TryFromUtf8("a\xC3\xA9" "b", out));  // é has no code-page-932 form
+    EXPECT_EQ(FromUtf8("a\xC3\xA9" "b"), "a??b");
+    // A failed strict conversion leaves nothing half done for the next one.
+    EXPECT_EQ(FromUtf8("\xE3\x82\xA2"), "\x83\x41");
+    EXPECT_TRUE(TryFromUtf8("\xE3\x82\xA2", out));
+    EXPECT_EQ(out, "\x83\x41");
+}
+
 TEST(Cp932, TrimAndIntegers) {
     EXPECT_EQ(Trim("\t  x y \r\n"), "x y");
+    EXPECT_EQ(TrimmedView("\t  x y \r\n"), "x y");
+    EXPECT_EQ(TrimmedView(" \x83\x41 "), "\x83\x41");
+    EXPECT_EQ(TrimmedView(" \r\n"), "");
     struct Case { const char* text; int32_t expected; } cases[] = {
         {"12", 12}, {"-7", -7}, {"+3", 3}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
         {"2147483648", 99}, {"", 99}, {"1a", 99}, {"-", 99}, {"１", 99},
