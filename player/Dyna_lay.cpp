@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp932.h"
-
 namespace player {
 
 namespace {
@@ -25,7 +23,7 @@ TDLArea Intersect(const TDLArea& a, const TDLArea& b) {
 
 }  // namespace
 
-TDynamicLayer::TDynamicLayer() : FontName(plat::J("ＭＳ ゴシック")) {}
+TDynamicLayer::TDynamicLayer() = default;
 
 TDynamicLayer::~TDynamicLayer() = default;
 
@@ -79,7 +77,8 @@ void TDynamicLayer::DrawTo(core::TVekGraphic& target) {
     ForgetDamage();
 }
 
-TDLArea TDynamicLayer::DrawChangesTo(core::TVekGraphic& target, const core::TVekGraphic& composite) {
+TDLArea TDynamicLayer::DrawChangesTo(core::TVekGraphic& target, const core::TVekGraphic& composite,
+                                     const TDLArea& also) {
     const TDLArea whole{0, 0, target.GetWidth(), target.GetHeight()};
     const bool plain = composite.AlphaMode == core::amNone && target.AlphaMode == core::amNone &&
                        composite.GetWidth() == whole.Right && composite.GetHeight() == whole.Bottom;
@@ -88,7 +87,7 @@ TDLArea TDynamicLayer::DrawChangesTo(core::TVekGraphic& target, const core::TVek
         DrawTo(target);
         return whole;
     }
-    const TDLArea area = Intersect(damage_, whole);
+    const TDLArea area = Intersect(Union(damage_, also), whole);
     ForgetDamage();
     if (area.Empty()) return TDLArea{};
     // Copied row by row: a blit of width or height 1 would run to the edge.

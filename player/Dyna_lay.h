@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/vek_grf.h"
-#include "platform/bitmap.h"
 #include "player/Dyna_lst.h"
 
 namespace player {
@@ -22,11 +21,6 @@ public:
     TDynamicLayer& operator=(const TDynamicLayer&) = delete;
 
     std::unique_ptr<TDynamicLayerList> First;  // the newest item; Next leads to older ones
-    // Items carry their own fonts; this one is never read when drawing.
-    std::string FontName;  // "ＭＳ ゴシック"
-    plat::TFontStyles FontStyle = 0;
-    int32_t FontSize = 16;
-
     TDynamicLayerList* GetFirst() const { return First.get(); }
     // The oldest item (follow Prev to newer ones); none when empty.
     TDynamicLayerList* GetLast() const;
@@ -61,9 +55,11 @@ public:
     // Redraws only the damaged part of target from the layer composite below it: the part is
     // copied back from composite, then every item that reaches into it is drawn there, clipped
     // to it; the result is the picture a whole drawing gives. Both pictures are the same size;
-    // with an alpha plane in either, everything is redrawn. Gives the part redrawn (empty:
+    // with an alpha plane in either, everything is redrawn. also is a part of composite that
+    // changed besides (window pixels), redrawn with the rest. Gives the part redrawn (empty:
     // nothing).
-    TDLArea DrawChangesTo(core::TVekGraphic& target, const core::TVekGraphic& composite);
+    TDLArea DrawChangesTo(core::TVekGraphic& target, const core::TVekGraphic& composite,
+                          const TDLArea& also = TDLArea{});
 
 private:
     void Touch(const TDynamicLayerList& item);

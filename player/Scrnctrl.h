@@ -116,9 +116,9 @@ public:
     // when the text is done or the layer is missing.
     int DrawMessageStep(int32_t index, const std::string& layerName);
     // Puts a blinking wait mark (overlay item 2002, two frames side by side in the picture) on
-    // window 0 with its left at x and its bottom at bottom, and shows it. The width and height
-    // given are replaced by the picture's frame size.
-    void ShowWaitMark(const std::string& pictureName, int32_t x, int32_t bottom, int32_t width, int32_t height);
+    // window 0 with its left at x and its bottom at bottom, and shows it; its size is the
+    // picture's frame size.
+    void ShowWaitMark(const std::string& pictureName, int32_t x, int32_t bottom);
 
     // Loads a picture by its work name through the access controller; colour key and
     // translucency apply to pictures other than PNG. A picture that cannot be loaded gives an

@@ -48,8 +48,7 @@ QRect RevealCell(TVekScreen& screen, const core::TVekGraphic& picture, const TVe
 
 }  // namespace
 
-void TScreenControl::ShowWaitMark(const std::string& pictureName, int32_t x, int32_t bottom, int32_t width,
-                                  int32_t height) {
+void TScreenControl::ShowWaitMark(const std::string& pictureName, int32_t x, int32_t bottom) {
     TVekScreen* screen = ScreenOf(0);
     if (!screen) return;
     // A mark found nowhere shows the new picture's white default rather than stopping the play.
@@ -60,8 +59,6 @@ void TScreenControl::ShowWaitMark(const std::string& pictureName, int32_t x, int
     p.AttrID = kAttrWaitMark;
     p.Left = x;
     p.Top = Place(int64_t{bottom} - picture.GetHeight());
-    p.Width = width;
-    p.Height = height;
     p.ActiveArea = daNone;
     p.Image.FileName = "_keywait_char.png";  // the name both marks carry
     p.Image.AnimeCount = 2;
@@ -102,7 +99,7 @@ int TScreenControl::DrawMessageStep(int32_t index, const std::string& layerName)
                 // Right of the last character, standing on the line's bottom.
                 ShowWaitMark(step.code == core::vsKeyMarkOn ? "_keywait_char.png" : "_pagewait_char.png",
                              Place(int64_t{layer->Left} + step.X + step.Width),
-                             Place(int64_t{layer->Top} + step.Y + step.LineHeight), 0, 0);
+                             Place(int64_t{layer->Top} + step.Y + step.LineHeight));
                 break;
             case core::vsKeyMarkOff:
             case core::vsPageMarkOff:

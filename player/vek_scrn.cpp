@@ -1,7 +1,6 @@
 #include "player/vek_scrn.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/clock.h"
@@ -145,20 +144,12 @@ void TVekScreen::ComposeOverlays(const QRect& area) {
         ComposeOverlays();
         return;
     }
-    const QRect changed = (stale_ | area) & Bounds();
-    if (!changed.isEmpty()) {
-        // Both pictures have the screen's size and no alpha plane: the rows copy as they are,
-        // and the items that reach in are drawn again over them, clipped.
-        const size_t bytes = size_t(changed.width()) * 4;
-        for (int y = changed.top(); y <= changed.bottom(); ++y)
-            std::memcpy(Final->Image->Row32(y) + changed.left(), Composite->Image->Row32(y) + changed.left(), bytes);
-        const TDLArea clip = ToArea(changed);
-        for (TDynamicLayerList* item = Overlays->GetLast(); item; item = item->Prev) item->DrawTo(*Final, clip);
-        stale_ = QRect();
-        unshown_ |= changed;
-    }
-    // What the items' own changes touched (added, removed, animated, focused).
-    unshown_ |= ToRect(Overlays->DrawChangesTo(*Final, *Composite));
+    // Both pictures have the screen's size and no alpha plane: the items redraw, together with
+    // what their own changes touched (added, removed, animated, focused), the part given and
+    // what was drawn straight into the composite.
+    const TDLArea changed = ToArea((stale_ | area) & Bounds());
+    stale_ = QRect();
+    unshown_ |= ToRect(Overlays->DrawChangesTo(*Final, *Composite, changed));
 }
 
 void TVekScreen::RefreshOverlayChanges() {
