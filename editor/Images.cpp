@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 namespace editor {
 
@@ -28,6 +30,21 @@ QIcon MakeIcon(const TDraw& draw) {
     return icon;
 }
 
+std::vector<QIcon> MakeIcons(const std::vector<TDraw>& pictures) {
+    std::vector<QIcon> icons;
+    icons.reserve(pictures.size());
+    for (const TDraw& draw : pictures) icons.push_back(MakeIcon(draw));
+    return icons;
+}
+
+// The closed outline through the points, in order.
+QPainterPath Outline(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    path.closeSubpath();
+    return path;
+}
+
 const QColor kInk(40, 40, 40);
 const QColor kPaper(255, 255, 255);
 const QColor kGreen(30, 150, 50);
@@ -43,17 +60,11 @@ QPen Pen(const QColor& colour, double width = 1.0) {
 }
 
 void Sheet(QPainter& p, const QRectF& r) {
-    QPainterPath path;
     const double fold = 3.5;
-    path.moveTo(r.left(), r.top());
-    path.lineTo(r.right() - fold, r.top());
-    path.lineTo(r.right(), r.top() + fold);
-    path.lineTo(r.right(), r.bottom());
-    path.lineTo(r.left(), r.bottom());
-    path.closeSubpath();
     p.setPen(Pen(kInk));
     p.setBrush(kPaper);
-    p.drawPath(path);
+    p.drawPath(Outline({r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(),
+                        r.bottomLeft()}));
     p.drawLine(QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold));
     p.drawLine(QPointF(r.right() - fold, r.top() + fold), QPointF(r.right(), r.top() + fold));
 }
@@ -88,23 +99,9 @@ void Book(QPainter& p, const QRectF& r, const QColor& cover) {
 void Folder(QPainter& p) {
     p.setPen(Pen(QColor(150, 110, 20)));
     p.setBrush(kYellow);
-    QPainterPath path;
-    path.moveTo(1.5, 3.5);
-    path.lineTo(6, 3.5);
-    path.lineTo(7.5, 5);
-    path.lineTo(14.5, 5);
-    path.lineTo(14.5, 13.5);
-    path.lineTo(1.5, 13.5);
-    path.closeSubpath();
-    p.drawPath(path);
+    p.drawPath(Outline({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
     p.setBrush(QColor(250, 225, 120));
-    QPainterPath front;
-    front.moveTo(1.5, 13.5);
-    front.lineTo(3.5, 7.5);
-    front.lineTo(15.5, 7.5);
-    front.lineTo(14.5, 13.5);
-    front.closeSubpath();
-    p.drawPath(front);
+    p.drawPath(Outline({{1.5, 13.5}, {3.5, 7.5}, {15.5, 7.5}, {14.5, 13.5}}));
 }
 
 void Disk(QPainter& p) {
@@ -118,14 +115,9 @@ void Disk(QPainter& p) {
 }
 
 void Play(QPainter& p) {
-    QPainterPath path;
-    path.moveTo(4, 2);
-    path.lineTo(14, 8);
-    path.lineTo(4, 14);
-    path.closeSubpath();
     p.setPen(Pen(QColor(10, 90, 30)));
     p.setBrush(kGreen);
-    p.drawPath(path);
+    p.drawPath(Outline({{4, 2}, {14, 8}, {4, 14}}));
 }
 
 void Scissors(QPainter& p) {
@@ -158,14 +150,7 @@ void Pencil(QPainter& p) {
     TextLines(p, 3.5, 5, 4, 5);
     p.setPen(Pen(QColor(120, 70, 10)));
     p.setBrush(kYellow);
-    QPainterPath path;
-    path.moveTo(7, 13);
-    path.lineTo(8, 10);
-    path.lineTo(14, 4);
-    path.lineTo(15, 5);
-    path.lineTo(9, 11);
-    path.closeSubpath();
-    p.drawPath(path);
+    p.drawPath(Outline({{7, 13}, {8, 10}, {14, 4}, {15, 5}, {9, 11}}));
 }
 
 void CommandList(QPainter& p) {
@@ -203,16 +188,10 @@ void Variable(QPainter& p) {
 void Layers(QPainter& p) {
     const QColor colours[] = {QColor(90, 140, 220), QColor(120, 190, 120), QColor(240, 190, 90)};
     for (int i = 0; i < 3; ++i) {
-        QPainterPath path;
         const double y = 11 - i * 3.5;
-        path.moveTo(1.5, y);
-        path.lineTo(8, y - 3);
-        path.lineTo(14.5, y);
-        path.lineTo(8, y + 3);
-        path.closeSubpath();
         p.setPen(Pen(kInk));
         p.setBrush(colours[i]);
-        p.drawPath(path);
+        p.drawPath(Outline({{1.5, y}, {8, y - 3}, {14.5, y}, {8, y + 3}}));
     }
 }
 
@@ -245,7 +224,7 @@ void Help(QPainter& p) {
 }  // namespace
 
 std::vector<QIcon> DrawToolBarImages() {
-    const std::vector<TDraw> pictures = {
+    return MakeIcons({
         [](QPainter& p) { Sheet(p, QRectF(2.5, 1.5, 11, 13)); Plus(p, {12, 12}, QColor(230, 170, 20)); },
         [](QPainter& p) { Folder(p); },
         [](QPainter& p) { Disk(p); },
@@ -271,22 +250,19 @@ std::vector<QIcon> DrawToolBarImages() {
         [](QPainter& p) { Layers(p); },
         [](QPainter& p) { Palette(p); },
         [](QPainter& p) { Help(p); },
-    };
-    std::vector<QIcon> icons;
-    for (const TDraw& draw : pictures) icons.push_back(MakeIcon(draw));
-    return icons;
+    });
 }
 
 std::vector<QIcon> DrawTreeImages() {
-    return {
-        MakeIcon([](QPainter& p) { Sheet(p, QRectF(2.5, 1.5, 11, 13)); TextLines(p, 4.5, 5, 4, 6); }),
-        MakeIcon([](QPainter& p) {
+    return MakeIcons({
+        [](QPainter& p) { Sheet(p, QRectF(2.5, 1.5, 11, 13)); TextLines(p, 4.5, 5, 4, 6); },
+        [](QPainter& p) {
             Book(p, QRectF(1.5, 3.5, 6.5, 10), kBlue);
             Book(p, QRectF(8, 3.5, 6.5, 10), kBlue);
-        }),
-        MakeIcon([](QPainter& p) { Book(p, QRectF(3.5, 1.5, 9, 13), kBlue); }),
-        MakeIcon([](QPainter& p) { Sheet(p, QRectF(3.5, 1.5, 9, 13)); TextLines(p, 5, 5, 4, 5); }),
-    };
+        },
+        [](QPainter& p) { Book(p, QRectF(3.5, 1.5, 9, 13), kBlue); },
+        [](QPainter& p) { Sheet(p, QRectF(3.5, 1.5, 9, 13)); TextLines(p, 5, 5, 4, 5); },
+    });
 }
 
 namespace {
@@ -298,15 +274,9 @@ void Badge(QPainter& p, const QColor& colour) {
 }
 
 void Diamond(QPainter& p, const QColor& colour) {
-    QPainterPath path;
-    path.moveTo(8, 1.5);
-    path.lineTo(14.5, 8);
-    path.lineTo(8, 14.5);
-    path.lineTo(1.5, 8);
-    path.closeSubpath();
     p.setPen(Pen(colour.darker(150)));
     p.setBrush(colour);
-    p.drawPath(path);
+    p.drawPath(Outline({{8, 1.5}, {14.5, 8}, {8, 14.5}, {1.5, 8}}));
 }
 
 void Arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& colour) {
@@ -334,15 +304,8 @@ void Picture(QPainter& p) {
     p.setPen(Pen(kInk));
     p.setBrush(QColor(200, 225, 250));
     p.drawRect(QRectF(1.5, 2.5, 13, 11));
-    QPainterPath hill;
-    hill.moveTo(1.5, 13.5);
-    hill.lineTo(6, 7);
-    hill.lineTo(9, 10.5);
-    hill.lineTo(11, 8.5);
-    hill.lineTo(14.5, 13.5);
-    hill.closeSubpath();
     p.setBrush(kGreen);
-    p.drawPath(hill);
+    p.drawPath(Outline({{1.5, 13.5}, {6, 7}, {9, 10.5}, {11, 8.5}, {14.5, 13.5}}));
     p.setBrush(kYellow);
     p.drawEllipse(QPointF(11.5, 5.5), 1.5, 1.5);
 }
@@ -361,17 +324,9 @@ void Bubble(QPainter& p) {
 }
 
 void Speaker(QPainter& p) {
-    QPainterPath path;
-    path.moveTo(1.5, 6);
-    path.lineTo(4.5, 6);
-    path.lineTo(8.5, 2.5);
-    path.lineTo(8.5, 13.5);
-    path.lineTo(4.5, 10);
-    path.lineTo(1.5, 10);
-    path.closeSubpath();
     p.setPen(Pen(kInk));
     p.setBrush(QColor(150, 150, 165));
-    p.drawPath(path);
+    p.drawPath(Outline({{1.5, 6}, {4.5, 6}, {8.5, 2.5}, {8.5, 13.5}, {4.5, 10}, {1.5, 10}}));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(8, 5, 4, 6), -60 * 16, 120 * 16);
     p.drawArc(QRectF(8, 3, 7, 10), -60 * 16, 120 * 16);
@@ -406,7 +361,7 @@ void TextField(QPainter& p) {
 }  // namespace
 
 std::vector<QIcon> DrawCommandImages() {
-    const std::vector<TDraw> pictures = {
+    return MakeIcons({
         [](QPainter& p) { Badge(p, QColor(150, 150, 150)); p.setPen(Pen(kInk, 1.6)); p.drawPoint(QPointF(8, 8)); },
         [](QPainter& p) { Pencil(p); },
         [](QPainter& p) { Diamond(p, QColor(250, 190, 80)); },
@@ -433,10 +388,7 @@ std::vector<QIcon> DrawCommandImages() {
         [](QPainter& p) { TextField(p); },
         [](QPainter& p) { Disk(p); },
         [](QPainter& p) { Gear(p); },
-    };
-    std::vector<QIcon> icons;
-    for (const TDraw& draw : pictures) icons.push_back(MakeIcon(draw));
-    return icons;
+    });
 }
 
 }  // namespace editor

@@ -431,8 +431,8 @@ void TfrmMain::ReadSettings() {
     move(store.ReadInteger("", kMainLeft, 0), store.ReadInteger("", kMainTop, 0));
     resize(store.ReadInteger("", kMainWidth, 543), store.ReadInteger("", kMainHeight, 375));
     for (size_t i = 0; i < FileHistory.size(); ++i)
-        FileHistory[i] = store.Has("", kFileHistoryKeys[i]) ? store.ReadPath("", kFileHistoryKeys[i]) : fs::path();
-    UserName = ReadRegistryString(store, "", kUserName, plat::J("Quillery User"));
+        FileHistory[i] = store.ReadPath("", kFileHistoryKeys[i]);
+    UserName = store.ReadString("", kUserName, plat::J("Quillery User"));
 }
 
 void TfrmMain::WriteSettings() {
@@ -691,9 +691,7 @@ void TfrmMain::Launch(const fs::path& program, const fs::path& document) {
 
 void TfrmMain::actRuntimeExecExecute() {
     if (!SaveBeforeLaunch()) return;
-    plat::SettingsStore& store = plat::Settings();
-    const fs::path registered =
-        store.Has(kRuntimeGroup, kPlayerPathKey) ? store.ReadPath(kRuntimeGroup, kPlayerPathKey) : fs::path();
+    const fs::path registered = plat::Settings().ReadPath(kRuntimeGroup, kPlayerPathKey);
     const fs::path player = registered.empty() ? programFolder_ / "zorbelplay" : registered;
     if (!plat::FileExists(player)) {
         plat::Dialogs().MessageDlg(plat::J("Quillery３ランタイムが見つかりません\n\nQuillery３が正しくインストールされていない"

@@ -44,11 +44,6 @@ bool IsSameFolder(const fs::path& a, const fs::path& b) {
     return !ec && left == right;
 }
 
-std::string ReadRegistryString(plat::SettingsStore& store, const std::string& group, const std::string& key,
-                               const std::string& def) {
-    return store.Has(group, key) ? store.ReadString(group, key, def) : def;
-}
-
 TZorbelCtrl::TZorbelCtrl(const fs::path& programFolder)
     : File(std::make_unique<core::TZorbelFile>()),
       Variables(std::make_unique<core::TVariableCtrl>()),
@@ -59,8 +54,7 @@ TZorbelCtrl::TZorbelCtrl(const fs::path& programFolder)
     SusiePlugIn->AutoSusie = false;
     Variables->File = File.get();
     Layers->SetFile(File.get());
-    plat::SettingsStore& store = plat::Settings();
-    if (store.Has(kRuntimeGroup, kPlayerPathKey)) PlayerPath = store.ReadPath(kRuntimeGroup, kPlayerPathKey);
+    PlayerPath = plat::Settings().ReadPath(kRuntimeGroup, kPlayerPathKey);  // empty when setup wrote none
     // Without a registered player the plug-ins are looked for beside the editor, where the
     // player is installed too.
     PlayerFolder = PlayerPath.empty() ? programFolder_ : PlayerPath.parent_path();

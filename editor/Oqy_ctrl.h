@@ -93,10 +93,6 @@ private:
 // Both name the same folder (also through links), or would once created.
 bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// The value when the store has it, else def.
-std::string ReadRegistryString(plat::SettingsStore& store, const std::string& group, const std::string& key,
-                               const std::string& def);
-
 // What a name is for, for the checks below.
 enum class TNameKind { Book, Page };
 // True when the document can hold typed as a book or page name (not empty, none of the

@@ -15,8 +15,6 @@ namespace edtest {
 
 namespace fs = std::filesystem;
 
-// Every service an editor test touches, replaced: nothing reaches the real settings file, the
-// screen's boxes, the clock or other programs.
 // The scripted dialogs, also keeping the folder (with a proposed name) each file dialog got.
 class RecordingDialogs : public plat::ScriptedDialogs {
 public:
@@ -37,6 +35,8 @@ public:
     std::vector<std::string> offered;
 };
 
+// Every service an editor test touches, replaced: nothing reaches the real settings file, the
+// screen's boxes, the clock or other programs.
 struct Services {
     RecordingDialogs dialogs;
     plat::MemorySettings settings;
