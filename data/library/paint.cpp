@@ -30,6 +30,21 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
     return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
+// A shape with no extent yet, so that the first Extend sets its bounds.
+Shape Unbounded() {
+    Shape shape;
+    shape.left = shape.top = std::numeric_limits<float>::max();
+    shape.right = shape.bottom = std::numeric_limits<float>::lowest();
+    return shape;
+}
+
+void Extend(Shape& shape, float left, float top, float right, float bottom) {
+    shape.left = std::min(shape.left, left);
+    shape.top = std::min(shape.top, top);
+    shape.right = std::max(shape.right, right);
+    shape.bottom = std::max(shape.bottom, bottom);
+}
+
 }  // namespace
 
 Color Rgb(int r, int g, int b, int a) {
@@ -71,15 +86,8 @@ Shape Capsule(float x0, float y0, float x1, float y1, float radius) {
 }
 
 Shape Polygon(std::vector<Point> points) {
-    Shape shape;
-    shape.left = shape.top = std::numeric_limits<float>::max();
-    shape.right = shape.bottom = std::numeric_limits<float>::lowest();
-    for (const Point& p : points) {
-        shape.left = std::min(shape.left, p.x);
-        shape.top = std::min(shape.top, p.y);
-        shape.right = std::max(shape.right, p.x);
-        shape.bottom = std::max(shape.bottom, p.y);
-    }
+    Shape shape = Unbounded();
+    for (const Point& p : points) Extend(shape, p.x, p.y, p.x, p.y);
     shape.distance = [points = std::move(points)](float x, float y) {
         float nearest = std::numeric_limits<float>::max();
         bool inside = false;
@@ -96,15 +104,8 @@ Shape Polygon(std::vector<Point> points) {
 
 Shape Union(std::initializer_list<Shape> shapes) {
     std::vector<Shape> parts(shapes);
-    Shape shape;
-    shape.left = shape.top = std::numeric_limits<float>::max();
-    shape.right = shape.bottom = std::numeric_limits<float>::lowest();
-    for (const Shape& s : parts) {
-        shape.left = std::min(shape.left, s.left);
-        shape.top = std::min(shape.top, s.top);
-        shape.right = std::max(shape.right, s.right);
-        shape.bottom = std::max(shape.bottom, s.bottom);
-    }
+    Shape shape = Unbounded();
+    for (const Shape& s : parts) Extend(shape, s.left, s.top, s.right, s.bottom);
     shape.distance = [parts = std::move(parts)](float x, float y) {
         float d = std::numeric_limits<float>::max();
         for (const Shape& s : parts) d = std::min(d, s.distance(x, y));

@@ -52,12 +52,6 @@ std::string ReadFileBytes(const fs::path& path) {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-std::string_view TrimmedView(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- paths
@@ -242,7 +236,7 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
         lines.push_back(text.substr(start, end - start));
         start = end;
     }
-    const auto content = [](const std::string& line) { return TrimmedView(line); };
+    const auto content = [](const std::string& line) { return plat::TrimmedView(line); };
     size_t section = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
         if (content(lines[i]) == kDefaultSection) {
@@ -259,7 +253,7 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
         const std::string_view line = content(lines[i]);
         if (!line.empty() && line.front() == '[') break;
         const size_t eq = line.find('=');
-        if (eq != std::string_view::npos && TrimmedView(line.substr(0, eq)) == mimeType) {
+        if (eq != std::string_view::npos && plat::TrimmedView(line.substr(0, eq)) == mimeType) {
             const bool crlf = lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "\r\n") == 0;
             const bool lf = !lines[i].empty() && lines[i].back() == '\n';
             lines[i] = entry + (crlf ? "\r\n" : lf ? "\n" : "");

@@ -38,21 +38,12 @@ plat::TStringList RepairBookBlocks(plat::TStringList lines, std::vector<int32_t>
     return lines;
 }
 
-int LineKind(const std::string& line) {
-    // Only a line whose first byte above the blank is "<" can be a tag.
-    for (const char c : line) {
-        if (static_cast<unsigned char>(c) <= 0x20) continue;
-        return c == '<' ? core::TZorbelFile::GetLineKind(line) : core::kLineContent;
-    }
-    return core::kLineContent;
-}
-
 int32_t FindBrokenBlock(const plat::TStringList& lines) {
     int32_t headStart = -1;
     int32_t bookStart = -1;
     int32_t pageStart = -1;
     for (int32_t i = 0; i < lines.Count(); ++i) {
-        const int kind = LineKind(lines[i]);
+        const int kind = core::TZorbelFile::GetLineKind(lines[i]);
         if (kind == core::kLineContent) continue;
         // Inside a head or a page no tag but its own end may stand.
         if (headStart >= 0) {

@@ -16,10 +16,6 @@ namespace tools::port {
 // messages can name the line as the file has it.
 plat::TStringList RepairBookBlocks(plat::TStringList lines, std::vector<int32_t>* lineNumbers = nullptr);
 
-// The document's kind of a line (core::kLineContent and the tag kinds). Command lines, by far
-// the most, are told apart by their first visible byte without trimming them.
-int LineKind(const std::string& line);
-
 // The index (from 0) of the first line where the blocks stop nesting as a document's must
 // (head and page blocks hold no tags, book blocks hold pages, every block is closed, no tag
 // is unknown), or -1 when the structure is whole. A block left open at the end is reported at

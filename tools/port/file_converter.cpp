@@ -40,18 +40,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return !ec && same;
 }
 
-bool SameExtension(const fs::path& path, const char* ext) {
-    // Host bytes: only ASCII letters fold, whatever else the name holds.
-    const std::string have = path.extension().native();
-    const std::string want = ext;
-    if (have.size() != want.size()) return false;
-    for (size_t i = 0; i < have.size(); ++i) {
-        char c = have[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != want[i]) return false;
-    }
-    return true;
-}
+// Only ASCII letters fold; ext is ASCII, so no other byte of the host name can match it.
+bool SameExtension(const fs::path& path, const char* ext) { return plat::SameText(path.extension().native(), ext); }
 
 
 QString Cause(int error) { return plat::ToQ(J("  原因：")) + plat::SystemErrorText(error); }
@@ -224,7 +214,7 @@ bool TFileConverter::ConvertToDocument() {
     bool headStamped = false;
     try {
         for (int32_t i = 0; i < in.Count(); ++i) {
-            const int kind = LineKind(in[i]);
+            const int kind = core::TZorbelFile::GetLineKind(in[i]);
             if (kind == core::kLineBookStart) {
                 book = core::TZorbelFile::GetTagValue(in[i]);
                 inBook = true;
@@ -250,7 +240,7 @@ bool TFileConverter::ConvertToDocument() {
             }
             // The structure was checked when the script was loaded, so the page's end is there.
             int32_t end = i + 1;
-            while (LineKind(in[end]) != core::kLinePageEnd) ++end;
+            while (core::TZorbelFile::GetLineKind(in[end]) != core::kLinePageEnd) ++end;
             const std::string page = core::TZorbelFile::GetTagValue(in[i]);
             if (!inBook) {
                 Log(kWarning + page + J("（") + fileLine(i) + J("行目）はブックの外にあるためコマンドコンバートしていません"));
