@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_save.h"
+#include "editor/Cmd_sel.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -37,7 +39,8 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Dialog, "TfrmCmdLayerCtrl", nullptr},
     kRefused,                                             // @GraphicCtrl
     {TDialogKind::Dialog, "TfrmCmdWait", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSelect", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdSelect",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSelect>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdMove", nullptr},
     {TDialogKind::Dialog, "TfrmCmdCall", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @Return
@@ -45,7 +48,8 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", nullptr},
     kRefused,                                             // @WindowShow
     {TDialogKind::Dialog, "TfrmCmdStringInput", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSaveCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdSaveCtrl",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSaveCtrl>(o, c); }},
     {TDialogKind::Accept, nullptr, nullptr},              // @System
 }};
 
