@@ -3,10 +3,12 @@
 // main window: storing, renaming, deleting and entering palette commands, and a damaged file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,8 +122,15 @@ TEST(Dispatcher, EveryTypeHasItsHandlingAndMissingDialogsOpenNothing) {
         command.Type = type;
         command.WriteString("keep", "1");
         services.dialogs.boxes.clear();
+        // A dialog that is part of the editor opens; closing it keeps the command.
+        const bool wired = entry.launch != nullptr;
+        if (wired) {
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+            });
+        }
         EXPECT_EQ(palette.EditCommand(nullptr, command), accepted);
-        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem);
+        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem || wired);
         if (type != core::ctRem) {
             EXPECT_TRUE(services.dialogs.boxes.empty());
         }
