@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_dyna.h"
+#include "editor/Cmd_grf.h"
+#include "editor/Cmd_lay.h"
 #include "editor/Cmd_save.h"
 #include "editor/Cmd_sel.h"
 #include "platform/cp932.h"
@@ -29,14 +32,16 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Accept, nullptr, nullptr},              // @else
     {TDialogKind::Accept, nullptr, nullptr},              // @endif
     {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdGraphicDraw", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdGraphicDraw",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdGraphicDraw>(o, c); }},
     kRefused,                                             // @Effect
     {TDialogKind::Dialog, "TfrmCmdMusic", nullptr},
     {TDialogKind::Dialog, "TfrmCmdSound", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @MusicStop
     {TDialogKind::Dialog, "TfrmCmdValueCtrl", nullptr},
     {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdLayerCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdLayerCtrl",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdLayerCtrl>(o, c); }},
     kRefused,                                             // @GraphicCtrl
     {TDialogKind::Dialog, "TfrmCmdWait", nullptr},
     {TDialogKind::Dialog, "TfrmCmdSelect",
@@ -44,7 +49,8 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Dialog, "TfrmCmdMove", nullptr},
     {TDialogKind::Dialog, "TfrmCmdCall", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @Return
-    {TDialogKind::Dialog, "TfrmCmdDynamicLayer", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdDynamicLayer",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdDynamicLayer>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", nullptr},
     kRefused,                                             // @WindowShow
     {TDialogKind::Dialog, "TfrmCmdStringInput", nullptr},
