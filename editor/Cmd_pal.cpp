@@ -4,6 +4,15 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_call.h"
+#include "editor/Cmd_dync.h"
+#include "editor/Cmd_if.h"
+#include "editor/Cmd_move.h"
+#include "editor/Cmd_mus.h"
+#include "editor/Cmd_sou.h"
+#include "editor/Cmd_stri.h"
+#include "editor/Cmd_valc.h"
+#include "editor/Cmd_wait.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -23,28 +32,28 @@ const TCommandDialogEntry kRefused{TDialogKind::Refuse, nullptr, nullptr};
 const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     kRefused,                                             // 0: any other keyword
     {TDialogKind::Rem, nullptr, nullptr},                 // @rem
-    {TDialogKind::Dialog, "TfrmCmdIf", nullptr},          // @if
+    {TDialogKind::Dialog, "TfrmCmdIf", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdIf>(o, c); }},  // @if
     {TDialogKind::Accept, nullptr, nullptr},              // @else
     {TDialogKind::Accept, nullptr, nullptr},              // @endif
     {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
     {TDialogKind::Dialog, "TfrmCmdGraphicDraw", nullptr},
     kRefused,                                             // @Effect
-    {TDialogKind::Dialog, "TfrmCmdMusic", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSound", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdMusic", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdMusic>(o, c); }},
+    {TDialogKind::Dialog, "TfrmCmdSound", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSound>(o, c); }},
     {TDialogKind::Accept, nullptr, nullptr},              // @MusicStop
-    {TDialogKind::Dialog, "TfrmCmdValueCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdValueCtrl", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdValueCtrl>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
     {TDialogKind::Dialog, "TfrmCmdLayerCtrl", nullptr},
     kRefused,                                             // @GraphicCtrl
-    {TDialogKind::Dialog, "TfrmCmdWait", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdWait", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdWait>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdSelect", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdMove", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdCall", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdMove", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdMove>(o, c); }},
+    {TDialogKind::Dialog, "TfrmCmdCall", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdCall>(o, c); }},
     {TDialogKind::Accept, nullptr, nullptr},              // @Return
     {TDialogKind::Dialog, "TfrmCmdDynamicLayer", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdDynamicLayerClear>(o, c); }},
     kRefused,                                             // @WindowShow
-    {TDialogKind::Dialog, "TfrmCmdStringInput", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdStringInput", [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdStringInput>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdSaveCtrl", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @System
 }};

@@ -116,12 +116,14 @@ TEST(Dispatcher, EveryTypeHasItsHandlingAndMissingDialogsOpenNothing) {
         if (dialog) {
             EXPECT_NE(entry.form, nullptr);
         }
+        // A type whose dialog is part of the editor is edited; its runs are tested with it.
+        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem || entry.launch != nullptr);
+        if (entry.launch != nullptr) continue;
         core::TZorbelCommand command;
         command.Type = type;
         command.WriteString("keep", "1");
         services.dialogs.boxes.clear();
         EXPECT_EQ(palette.EditCommand(nullptr, command), accepted);
-        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem);
         if (type != core::ctRem) {
             EXPECT_TRUE(services.dialogs.boxes.empty());
         }
