@@ -4,6 +4,7 @@
 
 #include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
+#include "platform/dialogs.h"
 
 namespace editor {
 
@@ -21,7 +22,7 @@ TPageTargetDialog::TPageTargetDialog(QWidget* owner, const TPageTargetForm& form
     grid->addWidget(cmbPageName, 2, 1);
     grid->setRowStretch(3, 1);
     connect(cmbBookName, &QComboBox::currentIndexChanged, this, [this] {
-        if (!loading_) cmbBookNameChange();
+        if (!loading_) plat::Guarded([this] { cmbBookNameChange(); });
     });
 }
 
