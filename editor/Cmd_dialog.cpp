@@ -46,6 +46,18 @@ std::vector<std::string> ItemTexts(const QComboBox* combo) {
     return items;
 }
 
+// The buttons were made before a dialog's own controls and so come first in the tab order;
+// the run starts in the first control that takes focus instead (Tab still reaches the buttons).
+void FocusFirstControl(QWidget& body) {
+    for (QWidget* w = body.nextInFocusChain(); w != body.window(); w = w->nextInFocusChain()) {
+        if (body.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() &&
+            w->isVisibleTo(body.window())) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 TCommandDialog::TCommandDialog(QWidget* owner, const char* objectName, const char* caption, const char* helpPage,
@@ -71,6 +83,7 @@ TCommandDialog::TCommandDialog(QWidget* owner, const char* objectName, const cha
 bool TCommandDialog::Execute(core::TZorbelCommand& command) {
     LoadCommand(command);
     BeforeRun();
+    if (focusWidget() == nullptr) FocusFirstControl(*Body);
     if (exec() != QDialog::Accepted) return false;
     SaveCommand(command);
     return true;
@@ -145,7 +158,11 @@ std::string ChooseDataFile(TZorbelCtrl& ctrl, const char* filter) {
     return ctrl.ImportDataFile(picked);
 }
 
-TValueCombo::TValueCombo(QWidget* parent) : QComboBox(parent) { setEditable(true); }
+TValueCombo::TValueCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    // The box holds one value: Enter must not collect typed values as items.
+    setInsertPolicy(QComboBox::NoInsert);
+}
 
 void TValueCombo::showPopup() {
     if (OnDropDown) {

@@ -4,11 +4,20 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_call.h"
 #include "editor/Cmd_dyna.h"
+#include "editor/Cmd_dync.h"
 #include "editor/Cmd_grf.h"
+#include "editor/Cmd_if.h"
 #include "editor/Cmd_lay.h"
+#include "editor/Cmd_move.h"
+#include "editor/Cmd_mus.h"
 #include "editor/Cmd_save.h"
 #include "editor/Cmd_sel.h"
+#include "editor/Cmd_sou.h"
+#include "editor/Cmd_stri.h"
+#include "editor/Cmd_valc.h"
+#include "editor/Cmd_wait.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -25,38 +34,39 @@ bool BeginsWith(const std::string& line, char c) { return !line.empty() && line[
 // By type number; the dialogs of the command forms join this table as they become part of the
 // editor, until then their commands can be neither entered nor edited.
 const TCommandDialogEntry kRefused{TDialogKind::Refuse, nullptr, nullptr};
+// One dialog run of the type's form.
+template <class TDialog>
+bool Launch(TCommandPalette& palette, QWidget* owner, core::TZorbelCommand& command) {
+    return palette.RunDialog<TDialog>(owner, command);
+}
+
 const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
-    kRefused,                                             // 0: any other keyword
-    {TDialogKind::Rem, nullptr, nullptr},                 // @rem
-    {TDialogKind::Dialog, "TfrmCmdIf", nullptr},          // @if
-    {TDialogKind::Accept, nullptr, nullptr},              // @else
-    {TDialogKind::Accept, nullptr, nullptr},              // @endif
+    kRefused,                                                                      // 0: any other keyword
+    {TDialogKind::Rem, nullptr, nullptr},                                          // @rem
+    {TDialogKind::Dialog, "TfrmCmdIf", &Launch<TfrmCmdIf>},                        // @if
+    {TDialogKind::Accept, nullptr, nullptr},                                       // @else
+    {TDialogKind::Accept, nullptr, nullptr},                                       // @endif
     {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdGraphicDraw",
-     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdGraphicDraw>(o, c); }},
-    kRefused,                                             // @Effect
-    {TDialogKind::Dialog, "TfrmCmdMusic", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSound", nullptr},
-    {TDialogKind::Accept, nullptr, nullptr},              // @MusicStop
-    {TDialogKind::Dialog, "TfrmCmdValueCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdGraphicDraw", &Launch<TfrmCmdGraphicDraw>},
+    kRefused,                                                                      // @Effect
+    {TDialogKind::Dialog, "TfrmCmdMusic", &Launch<TfrmCmdMusic>},
+    {TDialogKind::Dialog, "TfrmCmdSound", &Launch<TfrmCmdSound>},
+    {TDialogKind::Accept, nullptr, nullptr},                                       // @MusicStop
+    {TDialogKind::Dialog, "TfrmCmdValueCtrl", &Launch<TfrmCmdValueCtrl>},
     {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdLayerCtrl",
-     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdLayerCtrl>(o, c); }},
-    kRefused,                                             // @GraphicCtrl
-    {TDialogKind::Dialog, "TfrmCmdWait", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSelect",
-     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSelect>(o, c); }},
-    {TDialogKind::Dialog, "TfrmCmdMove", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdCall", nullptr},
-    {TDialogKind::Accept, nullptr, nullptr},              // @Return
-    {TDialogKind::Dialog, "TfrmCmdDynamicLayer",
-     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdDynamicLayer>(o, c); }},
-    {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", nullptr},
-    kRefused,                                             // @WindowShow
-    {TDialogKind::Dialog, "TfrmCmdStringInput", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSaveCtrl",
-     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSaveCtrl>(o, c); }},
-    {TDialogKind::Accept, nullptr, nullptr},              // @System
+    {TDialogKind::Dialog, "TfrmCmdLayerCtrl", &Launch<TfrmCmdLayerCtrl>},
+    kRefused,                                                                      // @GraphicCtrl
+    {TDialogKind::Dialog, "TfrmCmdWait", &Launch<TfrmCmdWait>},
+    {TDialogKind::Dialog, "TfrmCmdSelect", &Launch<TfrmCmdSelect>},
+    {TDialogKind::Dialog, "TfrmCmdMove", &Launch<TfrmCmdMove>},
+    {TDialogKind::Dialog, "TfrmCmdCall", &Launch<TfrmCmdCall>},
+    {TDialogKind::Accept, nullptr, nullptr},                                       // @Return
+    {TDialogKind::Dialog, "TfrmCmdDynamicLayer", &Launch<TfrmCmdDynamicLayer>},
+    {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", &Launch<TfrmCmdDynamicLayerClear>},
+    kRefused,                                                                      // @WindowShow
+    {TDialogKind::Dialog, "TfrmCmdStringInput", &Launch<TfrmCmdStringInput>},
+    {TDialogKind::Dialog, "TfrmCmdSaveCtrl", &Launch<TfrmCmdSaveCtrl>},
+    {TDialogKind::Accept, nullptr, nullptr},                                       // @System
 }};
 
 }  // namespace
