@@ -161,6 +161,10 @@ public:
     void actHelpSearchExecute();
     void actHelpTroubleExecute();
 
+    // ---- the settings dialogs
+    void actVariableSetExecute();
+    void actLayerSetExecute();
+
     // ---- the book and page tree
     void BuildTree();
     void RefreshBookNodes();
