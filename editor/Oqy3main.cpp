@@ -25,6 +25,7 @@
 #include "editor/Book_tree.h"
 #include "editor/Cmd_list.h"
 #include "editor/Images.h"
+#include "editor/Shared_forms.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -420,6 +421,7 @@ void TfrmMain::FormCreate(const fs::path& firstArgument) {
     CommandCtrl = std::make_unique<core::TCommandCtrl>();
     CommandCtrl->File = ZorbelCtrl->File.get();
     Palette = std::make_unique<TCommandPalette>();
+    SharedForms = std::make_unique<TSharedForms>();
     ZorbelCtrl->New();
     Modified = false;
     ReadSettings();

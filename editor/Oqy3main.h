@@ -34,6 +34,8 @@ class QTreeWidgetItem;
 
 namespace editor {
 
+class TSharedForms;
+
 class TBookTree;
 class TCommandListModel;
 
@@ -62,6 +64,8 @@ public:
     std::unique_ptr<TZorbelCtrl> ZorbelCtrl;
     std::unique_ptr<core::TCommandCtrl> CommandCtrl;
     std::unique_ptr<TCommandPalette> Palette;
+    // The area picker and the keypad every dialog shares.
+    std::unique_ptr<TSharedForms> SharedForms;
     std::array<std::filesystem::path, 3> FileHistory;
     std::string UserName;
     bool Modified = false;

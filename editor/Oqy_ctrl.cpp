@@ -177,12 +177,15 @@ fs::path TZorbelCtrl::FindDataFile(const std::string& name) {
     return plat::FileExists(inDocument) ? inDocument : fs::path();
 }
 
+bool TZorbelCtrl::CheckSaved() {
+    if (!IsNewFile()) return true;
+    plat::Dialogs().MessageDlg(plat::J("この機能を使うためには\nファイルを一度セーブする必要があります"),
+                               plat::MsgKind::Warning, plat::mbOK);
+    return false;
+}
+
 std::string TZorbelCtrl::ImportDataFile(const fs::path& source) {
-    if (IsNewFile()) {
-        plat::Dialogs().MessageDlg(plat::J("この機能を使うためには\nファイルを一度セーブする必要があります"),
-                                   plat::MsgKind::Warning, plat::mbOK);
-        return {};
-    }
+    if (!CheckSaved()) return {};
     std::string name;
     if (!CheckDataFileName(source.filename(), name)) return {};
     const fs::path folder = DataFolder.empty() ? DocumentFolder : DataFolder;

@@ -65,6 +65,9 @@ public:
     void SetSusieEnabled(bool on);
 
     bool IsNewFile() const { return FileName == kNewFile; }
+    // False after a warning when the document was never saved: the files a command names are
+    // looked for beside the document, so picking one needs a saved document.
+    bool CheckSaved();
 
     std::unique_ptr<core::TZorbelFile> File;
     std::unique_ptr<core::TVariableCtrl> Variables;

@@ -1,0 +1,76 @@
+// The area picker: a modal window of the player's screen size on which the author drags the
+// rectangle where a picture or a text will appear, and, inside a picture, the part of it that is
+// shown. One picker serves every dialog and keeps its step, its window backgrounds and the
+// pictures placed so far for the editor's whole run.
+#ifndef EDITOR_SCRN_SET_H
+#define EDITOR_SCRN_SET_H
+
+#include <QDialog>
+#include <QPoint>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/vek_grf.h"
+
+namespace editor {
+
+class TZorbelCtrl;
+
+inline constexpr int32_t kPickerWindows = 6;
+
+class TfrmScreenSet : public QDialog {
+public:
+    explicit TfrmScreenSet(QWidget* owner = nullptr);
+    ~TfrmScreenSet() override;
+
+    void ClearChanged() { Changed = 0; }
+    // False at once without a controller; otherwise Prepare, the modal run, Changed := 1, and
+    // true when the picker was closed with "設定終了".
+    bool Execute();
+    // After OK of a picture dialog: the placed picture joins the background of later runs.
+    void ApplyChanges();
+
+    // Window size, pictures, the area's first size and the drag state, before every run.
+    void Prepare();
+    void Redraw();
+    void DrawGrid(core::TVekGraphic& image);
+    // picture mode 1: one cell of the picture; otherwise the whole screen.
+    void GetCellSize(int32_t& width, int32_t& height) const;
+    // Keeps Rect and the view offset on the screen and inside the picture.
+    void Clamp();
+    int32_t Snap(int32_t v) const { return Step == 0 ? v : (v / Step) * Step; }
+
+    // The size of window index's screen by its head block.
+    void WindowSize(int32_t index, int32_t& width, int32_t& height) const;
+
+    std::unique_ptr<core::TVekGraphic> ScreenImage;
+    std::unique_ptr<core::TVekGraphic> Picture;
+    std::unique_ptr<core::TVekGraphic> LayerImage;
+    std::array<std::unique_ptr<core::TVekGraphic>, kPickerWindows> WindowImages;
+    TZorbelCtrl* ZorbelCtrl = nullptr;  // not owned; set before every run
+    int32_t AreaLeft = 0, AreaTop = 0, AreaWidth = 0, AreaHeight = 0;
+    int32_t ViewLeft = 0, ViewTop = 0;
+    uint8_t Changed = 0;
+    int32_t WindowIndex = 0;
+    std::string FileName;  // picture mode 1
+    std::string Message;   // picture mode 2
+    int32_t DivideX = 1, DivideY = 1;
+    uint8_t PictureMode = 0;  // 0 nothing, 1 the picture of FileName, 2 the text of Message
+    uint8_t ViewDrag = 0;     // 1: a drag inside the area moves the view offset
+    uint8_t AutoSize = 1;     // 1: the area is one picture cell and its edges stay put
+    // Which drag is under way.
+    bool DragLeft = false, DragRight = false, DragTop = false, DragBottom = false, DragMove = false,
+         DragView = false;
+    QPoint MoveStart, MoveTopLeft, MoveBottomRight, ViewStart, ViewOrigin;
+    QPoint RectTopLeft, RectBottomRight;  // the area as dragged
+    int32_t Step = 5;
+};
+
+// The picker of the running editor, created at start-up (TSharedForms); none before.
+extern TfrmScreenSet* frmScreenSet;
+
+}  // namespace editor
+
+#endif
