@@ -166,6 +166,9 @@ public:
     void actHelpTroubleExecute();
 
     // ---- the settings dialogs
+    void actSystemSetExecute();
+    void actHelpConfigExecute();
+    void actVersionExecute();
     void actVariableSetExecute();
     void actLayerSetExecute();
 

@@ -1,11 +1,15 @@
 // links: zeditor Qt6::Test
-// The settings dialogs run from the main window's actions with real clicks: the variables
-// dialog (declarations written at once, the proposed names, refused names, the document always
-// marked), the layers dialog (add, rename, delete, move with every refusal, the 32-layer limit,
-// OK refused on duplicate names, Cancel taking everything back, the rows as drawn).
+// The settings dialogs run from the main window's actions with real clicks and keys: the
+// variables dialog (declarations written at once, the proposed names, refused names, the
+// document always marked), the layers dialog (add, rename, delete, move with every refusal, the
+// 32-layer limit, OK refused on duplicate names, Cancel taking everything back, the rows as
+// drawn), the system dialog (what it reads and writes, the OK rule, refused texts, the opening
+// picture and the keypad), the help settings and the version dialog.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
@@ -14,9 +18,12 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,8 +31,13 @@
 #include <vector>
 
 #include "core/head_keys.h"
+#include "editor/Cmd_dialog.h"
+#include "editor/Dlg_cfg.h"
 #include "editor/Dlg_lay.h"
+#include "editor/Dlg_sys.h"
 #include "editor/Dlg_var.h"
+#include "editor/Frmvalue.h"
+#include "editor/dlg_ver.h"
 #include "editor/Oqy3main.h"
 #include "editor_testing.h"
 #include "platform/cp932.h"
@@ -34,7 +46,10 @@
 
 namespace fs = std::filesystem;
 namespace hk = core::headkeys;
+using editor::TfrmConfig;
 using editor::TfrmLayerSet;
+using editor::TfrmSystemSet;
+using editor::TfrmVersion;
 using editor::TfrmMain;
 using editor::TfrmVariableSet;
 using testutil::sj;
@@ -96,6 +111,9 @@ void WhenShown(std::function<void(D&)> steps) {
 }
 
 void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// A check box or radio button takes clicks on its mark and caption only.
+void Tick(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
 
 std::vector<std::string> Rows(const QListWidget* list) {
     std::vector<std::string> rows;
@@ -545,4 +563,339 @@ TEST(LayerSet, HelpOpensItsPageOrNothingWithoutAHelpControl) {
     ASSERT_EQ(w.services.processes.urls.size(), 1u);
     EXPECT_TRUE(w.services.processes.urls[0].endsWith(QStringLiteral("help/help_menuoption_layerset.htm")));
     EXPECT_FALSE(TfrmLayerSet(nullptr).Execute());
+}
+
+// ---------------------------------------------------------------- system settings
+
+namespace {
+
+// The dialog's controls as one comparable line each.
+std::vector<std::string> Shown(const TfrmSystemSet& d) {
+    const auto radio = [&] {
+        return d.rbScreenSize_vga->isChecked() ? "vga" : d.rbScreenSize_svga->isChecked() ? "svga"
+               : d.rbScreenSize_custom->isChecked()                                    ? "custom"
+                                                                                       : "none";
+    };
+    const auto chosen = [](const QComboBox* c) { return c->currentIndex() < 0 ? std::string("-") : Utf8(c->currentText()); };
+    return {Utf8(d.edtTitle->text()),
+            Utf8(d.edtCreator->text()),
+            Utf8(d.edtOpeningGraphic->text()),
+            chosen(d.cmbStartBook) + "/" + chosen(d.cmbStartPage) + (d.btnOK->isEnabled() ? " ok" : " no ok"),
+            d.chkDebugMode->isChecked() ? "debug" : "no debug",
+            std::string(radio()) + " " + Utf8(d.cmbScreenWidth->currentText()) + "x" + Utf8(d.cmbScreenHeight->currentText()),
+            Utf8(d.cmbScreenFont->currentText()),
+            std::string(d.chkLegacyMode->isChecked() ? "legacy" : "no legacy") +
+                (d.chkAutoExtract->isChecked() ? " extract" : " no extract")};
+}
+
+// Picks the item with the keyboard, as an author without a mouse would.
+void ChooseItem(QComboBox* combo, int index) {
+    combo->setFocus();
+    if (combo->currentIndex() < 0) QTest::keyClick(combo, Qt::Key_Home);
+    while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
+}
+
+// Replaces the text as typed: select all, then one key event per character carrying it (an
+// input method's way for characters no key has), or Delete for no text.
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, character, {});
+        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, character, {});
+        i += length - 1;
+    }
+}
+
+void Retype(QComboBox* combo, const QString& text) { Retype(combo->lineEdit(), text); }
+
+const std::vector<std::string> kStartBooks = {"<Book=\"other\">", "<Page=\"o1\">", "<Page End>", "<Page=\"o2\">",
+                                              "<Page End>", "<Book End>"};
+
+}  // namespace
+
+TEST(SystemSet, ReadsAndWritesTheChosenKeys) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;  // of head block Zorbel, besides its stamps
+        std::vector<std::string> shown;
+        std::function<void(TfrmSystemSet&)> steps;
+        std::vector<std::string> written;  // the eleven keys after OK
+    };
+    const std::vector<std::string> defaults = {"", "Quillery User", "", "スタートブック/スタートページ ok", "no debug",
+                                               "vga 640x480", "ＭＳ ゴシック", "no legacy extract"};
+    const std::vector<std::string> defaultsWritten = {
+        "Title=", "Copyright=Quillery User", "Opening=", "StartBook=スタートブック", "StartPage=スタートページ",
+        "DebugMode=0", "ImageWidth=640", "ImageHeight=480", "FontName=ＭＳ ゴシック", "LegacyMode=0", "AutoExtract=1"};
+    const Case cases[] = {
+        {"no keys", {}, defaults, [](TfrmSystemSet&) {}, defaultsWritten},
+        {"every key set",
+         {"Title=物語", "Copyright=me", "Opening=op.png", "StartBook=other", "StartPage=o2", "DebugMode=1",
+          "ImageWidth=800", "ImageHeight=600", "FontName=IPAGothic", "LegacyMode=1", "AutoExtract=0"},
+         {"物語", "me", "op.png", "other/o2 ok", "debug", "svga 800x600", "IPAGothic", "legacy no extract"},
+         [](TfrmSystemSet&) {},
+         {"Title=物語", "Copyright=me", "Opening=op.png", "StartBook=other", "StartPage=o2", "DebugMode=1",
+          "ImageWidth=800", "ImageHeight=600", "FontName=IPAGothic", "LegacyMode=1", "AutoExtract=0"}},
+        {"a start book the document lacks, then chosen by the author",
+         {"StartBook=gone", "StartPage=o1"},
+         {"", "Quillery User", "", "-/- no ok", "no debug", "vga 640x480", "ＭＳ ゴシック", "no legacy extract"},
+         [](TfrmSystemSet& d) {
+             ChooseItem(d.cmbStartBook, 1);
+             // The other book's pages, none chosen: OK waits for a page.
+             EXPECT_EQ(d.cmbStartPage->count(), 2);
+             EXPECT_EQ(d.cmbStartPage->currentIndex(), -1);
+             EXPECT_FALSE(d.btnOK->isEnabled());
+             ChooseItem(d.cmbStartPage, 1);
+             EXPECT_TRUE(d.btnOK->isEnabled());
+         },
+         {"Title=", "Copyright=Quillery User", "Opening=", "StartBook=other", "StartPage=o2", "DebugMode=0",
+          "ImageWidth=640", "ImageHeight=480", "FontName=ＭＳ ゴシック", "LegacyMode=0", "AutoExtract=1"}},
+        {"800 x 480 is custom; SVGA chosen",
+         {"ImageWidth=800", "ImageHeight=480"},
+         {"", "Quillery User", "", "スタートブック/スタートページ ok", "no debug", "custom 800x480", "ＭＳ ゴシック",
+          "no legacy extract"},
+         [](TfrmSystemSet& d) {
+             d.PageControl->setCurrentWidget(d.tabScreen);
+             Tick(d.rbScreenSize_svga);
+         },
+         {"Title=", "Copyright=Quillery User", "Opening=", "StartBook=スタートブック", "StartPage=スタートページ",
+          "DebugMode=0", "ImageWidth=800", "ImageHeight=600", "FontName=ＭＳ ゴシック", "LegacyMode=0", "AutoExtract=1"}},
+        {"custom sizes typed, one not a number",
+         {},
+         defaults,
+         [](TfrmSystemSet& d) {
+             d.PageControl->setCurrentWidget(d.tabScreen);
+             Tick(d.rbScreenSize_custom);
+             Retype(d.cmbScreenWidth, QStringLiteral("wide"));
+             Retype(d.cmbScreenHeight, QStringLiteral("720"));
+             Retype(d.cmbScreenFont, QStringLiteral("IPAMincho"));
+             d.PageControl->setCurrentWidget(d.tabBasic);
+             Retype(d.edtTitle, QString::fromUtf8("題名"));
+             Retype(d.edtCreator, QString());
+             Tick(d.chkDebugMode);
+             d.PageControl->setCurrentWidget(d.tabLegacy);
+             Tick(d.chkLegacyMode);
+             Tick(d.chkAutoExtract);
+         },
+         {"Title=題名", "Copyright=", "Opening=", "StartBook=スタートブック", "StartPage=スタートページ", "DebugMode=1",
+          "ImageWidth=640", "ImageHeight=720", "FontName=IPAMincho", "LegacyMode=1", "AutoExtract=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> zorbel = {"FileType=QY3", "CommandVersion=19", "Other=kept"};
+        zorbel.insert(zorbel.end(), c.keys.begin(), c.keys.end());
+        std::vector<std::string> lines = edtest::Document(zorbel);
+        lines.insert(lines.end(), kStartBooks.begin(), kStartBooks.end());
+        Window w;
+        edtest::WriteDocument(w.document, lines);
+        ASSERT_TRUE(w.form->OpenDocument(w.document));
+        WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) {
+            EXPECT_EQ(d.PageControl->currentWidget(), d.tabBasic);
+            EXPECT_EQ(Shown(d), c.shown);
+            c.steps(d);
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        w.form->actSystemSet->trigger();
+        EXPECT_TRUE(w.form->Modified);
+        EXPECT_TRUE(w.Messages().empty());
+        std::vector<std::string> expected = {"FileType=QY3", "CommandVersion=19", "Other=kept"};
+        // Keys the document had keep their lines; the others follow in the order written.
+        std::vector<std::string> written = w.Head(hk::kZorbel);
+        std::vector<std::string> sorted(written.begin() + 3, written.end());
+        std::vector<std::string> want = c.written;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + 3), expected);
+        EXPECT_EQ(sorted, want);
+        if (c.keys.empty()) {
+            EXPECT_EQ(std::vector<std::string>(written.begin() + 3, written.end()), c.written);
+        }
+    }
+}
+
+TEST(SystemSet, ADocumentWithoutTheBlockGetsItAppended) {
+    edtest::Services services;
+    testutil::TempDir dir;
+    editor::TZorbelCtrl ctrl{fs::path(dir.path())};
+    ctrl.New();
+    TfrmSystemSet dialog(nullptr);
+    dialog.ZorbelCtrl = &ctrl;
+    dialog.LoadSettings();
+    EXPECT_EQ(Shown(dialog), (std::vector<std::string>{"", "Quillery User", "", "スタートブック/スタートページ ok",
+                                                       "no debug", "vga 640x480", "ＭＳ ゴシック", "no legacy extract"}));
+    dialog.SaveSettings();
+    const plat::TStringList& lines = ctrl.File->Lines;
+    ASSERT_GE(lines.Count(), 13);
+    EXPECT_EQ(lines[lines.Count() - 13], "<Head=\"Zorbel\">");
+    EXPECT_EQ(lines[lines.Count() - 12], "Title=");
+    EXPECT_EQ(lines[lines.Count() - 2], "AutoExtract=1");
+    EXPECT_EQ(lines[lines.Count() - 1], "<Head End>");
+}
+
+TEST(SystemSet, CancelAndRefusedTextsWriteNothing) {
+    Window w;
+    TfrmMain& form = *w.form;
+    const std::vector<std::string> before = w.Head(hk::kZorbel);
+    bool stayedOpen = false;
+    WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) {
+        Retype(d.edtTitle, QString::fromUtf8("한글 ok"));
+        Retype(d.cmbScreenFont, QString::fromUtf8("😀"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        stayedOpen = d.isVisible();
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    form.actSystemSet->trigger();
+    EXPECT_TRUE(stayedOpen);
+    // Each character that cannot be stored is named, in the order the controls are checked.
+    const std::string prefix = "入力された文字列には使えない文字が含まれています：";
+    ASSERT_EQ(w.Messages().size(), 1u);
+    EXPECT_TRUE(w.Messages()[0] == prefix + "한글😀" || w.Messages()[0] == prefix + "😀한글") << w.Messages()[0];
+    EXPECT_EQ(w.Head(hk::kZorbel), before);
+    EXPECT_FALSE(form.Modified);
+
+    // OK disabled: the button's handler closes nothing either.
+    WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) {
+        d.cmbStartPage->setCurrentIndex(-1);
+        EXPECT_FALSE(d.btnOK->isEnabled());
+        d.btnOKClick();
+        EXPECT_TRUE(d.isVisible());
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    form.actSystemSet->trigger();
+    EXPECT_EQ(w.Head(hk::kZorbel), before);
+    EXPECT_FALSE(form.Modified);
+}
+
+TEST(SystemSet, UntouchedTextsKeepTheirBytes) {
+    Window w;
+    // "纊" in its NEC-selected code; shown and read back it would become FA 5C.
+    const std::string title = "\xED\x40";
+    w.form->ZorbelCtrl->File->WriteString(hk::kZorbel, hk::kTitle, title);
+    w.form->ZorbelCtrl->File->WriteString(hk::kZorbel, hk::kFontName, title);
+    WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+    w.form->actSystemSet->trigger();
+    EXPECT_EQ(w.form->ZorbelCtrl->File->ReadString(hk::kZorbel, hk::kTitle, ""), title);
+    EXPECT_EQ(w.form->ZorbelCtrl->File->ReadString(hk::kZorbel, hk::kFontName, ""), title);
+}
+
+TEST(SystemSet, OpeningPictureKeypadAndHelp) {
+    Window w;
+    TfrmMain& form = *w.form;
+    testutil::WriteFileBytes(w.dir / "elsewhere/title.png", "png");
+    testutil::WriteFileBytes(w.dir / "help/help_menusystem.htm", "<html></html>");
+    form.ZorbelCtrl->Help->HelpPath = fs::path(w.dir / "help");
+    WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) {
+        w.services.dialogs.Queue(plat::mrOk, w.dir / "elsewhere/title.png");
+        QTest::mouseClick(d.btnOpeningGraphic, Qt::LeftButton);
+        EXPECT_EQ(Utf8(d.edtOpeningGraphic->text()), "title.png");
+        EXPECT_EQ(w.services.dialogs.proposed.back(), form.ZorbelCtrl->DocumentFolder);
+        // The size boxes drop down the keypad, digits only.
+        d.PageControl->setCurrentWidget(d.tabScreen);
+        editor::frmValueEdit->Mode = 2;
+        QTest::keyClick(d.cmbScreenHeight, Qt::Key_F4);
+        EXPECT_TRUE(editor::frmValueEdit->isVisible());
+        EXPECT_EQ(editor::frmValueEdit->Target, d.cmbScreenHeight);
+        EXPECT_EQ(editor::frmValueEdit->Mode, 0);
+        editor::frmValueEdit->hide();
+        QTest::mouseClick(d.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    form.actSystemSet->trigger();
+    EXPECT_TRUE(fs::exists(fs::path(w.dir / "title.png")));
+    EXPECT_EQ(form.ZorbelCtrl->File->ReadString(hk::kZorbel, hk::kOpening, ""), "title.png");
+    ASSERT_EQ(w.services.processes.urls.size(), 1u);
+    EXPECT_TRUE(w.services.processes.urls[0].endsWith(QStringLiteral("help/help_menusystem.htm")));
+
+    // A document never saved: the warning, and no file dialog.
+    form.NewDocument();
+    const size_t asked = w.services.dialogs.boxes.size();
+    WhenShown<TfrmSystemSet>([&](TfrmSystemSet& d) {
+        QTest::mouseClick(d.btnOpeningGraphic, Qt::LeftButton);
+        EXPECT_TRUE(d.edtOpeningGraphic->text().isEmpty());
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    form.actSystemSet->trigger();
+    ASSERT_EQ(w.services.dialogs.boxes.size(), asked + 1);
+    EXPECT_EQ(Utf8(w.services.dialogs.boxes.back().shown), "この機能を使うためには\nファイルを一度セーブする必要があります");
+    EXPECT_EQ(w.services.dialogs.boxes.back().kind, plat::MsgKind::Warning);
+}
+
+// ---------------------------------------------------------------- help settings and version
+
+TEST(Config, EditsTheHelpControlsSettings) {
+    Window w;
+    TfrmMain& form = *w.form;
+    editor::THelpControl& help = *form.ZorbelCtrl->Help;
+    help.HelpPath = fs::path(w.dir / "docs");
+    help.HelpUrl = "https://example.org/help/";
+    help.HelpConnect = true;
+    help.HelpConnectAsk = false;
+    const QString local = QString::fromStdString(w.dir / "ヘルプ 한");
+    WhenShown<TfrmConfig>([&](TfrmConfig& d) {
+        EXPECT_EQ(Utf8(d.windowTitle()), "環境設定");
+        EXPECT_EQ(d.PageControl->currentWidget(), d.tabHelp);
+        EXPECT_FALSE(d.PageControl->isTabVisible(0));
+        EXPECT_EQ(Utf8(d.edtLocalHelpPath->text()), w.dir / "docs");
+        EXPECT_EQ(Utf8(d.edtNetworkHelpPath->text()), "https://example.org/help/");
+        EXPECT_TRUE(d.chkNetworkConnect->isChecked());
+        EXPECT_FALSE(d.chkNetworkConnectAsk->isChecked());
+        // A folder may hold any character; the online location only what code page 932 holds.
+        Retype(d.edtLocalHelpPath, local);
+        Retype(d.edtNetworkHelpPath, QString::fromUtf8("https://例.jp/😀/"));
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        Retype(d.edtNetworkHelpPath, QString::fromUtf8("https://例.jp/"));
+        Tick(d.chkNetworkConnect);
+        Tick(d.chkNetworkConnectAsk);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    form.actHelpConfig->trigger();
+    EXPECT_EQ(w.Messages(), std::vector<std::string>{"入力された文字列には使えない文字が含まれています：😀"});
+    EXPECT_EQ(help.HelpPath, fs::path(local.toStdString()));
+    EXPECT_EQ(help.HelpUrl, sj("https://例.jp/"));
+    EXPECT_FALSE(help.HelpConnect);
+    EXPECT_TRUE(help.HelpConnectAsk);
+    EXPECT_FALSE(form.Modified);
+
+    // The defaults come back on their buttons; Cancel keeps what the help control has.
+    WhenShown<TfrmConfig>([&](TfrmConfig& d) {
+        QTest::mouseClick(d.btnLocalHelpPath_Default, Qt::LeftButton);
+        QTest::mouseClick(d.btnNetworkHelpPath_Default, Qt::LeftButton);
+        EXPECT_EQ(Utf8(d.edtLocalHelpPath->text()), w.dir / "program/help");
+        EXPECT_TRUE(d.edtNetworkHelpPath->text().isEmpty());
+        QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    });
+    form.actHelpConfig->trigger();
+    EXPECT_EQ(help.HelpPath, fs::path(local.toStdString()));
+    WhenShown<TfrmConfig>([&](TfrmConfig& d) {
+        QTest::mouseClick(d.btnLocalHelpPath_Default, Qt::LeftButton);
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    });
+    form.actHelpConfig->trigger();
+    EXPECT_EQ(help.HelpPath, fs::path(w.dir / "program/help"));
+    EXPECT_EQ(help.HelpUrl, sj("https://例.jp/"));
+
+    // The settings reach the store when the window ends, and the next start reads them.
+    w.form.reset();
+    TfrmMain again(w.document, fs::path(w.dir / "program"));
+    EXPECT_EQ(again.ZorbelCtrl->Help->HelpUrl, sj("https://例.jp/"));
+    EXPECT_FALSE(again.ZorbelCtrl->Help->HelpConnect);
+}
+
+TEST(Version, ShowsTheProgramAndCommandVersions) {
+    Window w;
+    WhenShown<TfrmVersion>([&](TfrmVersion& d) {
+        EXPECT_EQ(Utf8(d.windowTitle()), "バージョン情報");
+        EXPECT_EQ(Utf8(d.ProductName->text()), "Quillery３");
+        EXPECT_EQ(Utf8(d.lblVersion->text()), "Version 3.100");
+        EXPECT_EQ(Utf8(d.lblCmdVer->text()), "Command Version : 19");
+        EXPECT_FALSE(d.ProgramIcon->pixmap().isNull());
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    w.form->actVersion->trigger();
+    EXPECT_FALSE(w.form->Modified);
 }
