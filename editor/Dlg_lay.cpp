@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -80,9 +81,11 @@ TLayerRowDelegate::TLayerRowDelegate(TfrmLayerSet* form) : QStyledItemDelegate(f
 
 void TLayerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
-    plat::Guarded([&] {
+    try {
         form_->lstLayerListDrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected);
-    });
+    } catch (const std::exception&) {
+        // No box may open while painting; a row that cannot be drawn stays blank.
+    }
     painter->restore();
 }
 
