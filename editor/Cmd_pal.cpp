@@ -4,6 +4,11 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_dyna.h"
+#include "editor/Cmd_grf.h"
+#include "editor/Cmd_lay.h"
+#include "editor/Cmd_save.h"
+#include "editor/Cmd_sel.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -27,25 +32,30 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Accept, nullptr, nullptr},              // @else
     {TDialogKind::Accept, nullptr, nullptr},              // @endif
     {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdGraphicDraw", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdGraphicDraw",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdGraphicDraw>(o, c); }},
     kRefused,                                             // @Effect
     {TDialogKind::Dialog, "TfrmCmdMusic", nullptr},
     {TDialogKind::Dialog, "TfrmCmdSound", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @MusicStop
     {TDialogKind::Dialog, "TfrmCmdValueCtrl", nullptr},
     {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdLayerCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdLayerCtrl",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdLayerCtrl>(o, c); }},
     kRefused,                                             // @GraphicCtrl
     {TDialogKind::Dialog, "TfrmCmdWait", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSelect", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdSelect",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSelect>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdMove", nullptr},
     {TDialogKind::Dialog, "TfrmCmdCall", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @Return
-    {TDialogKind::Dialog, "TfrmCmdDynamicLayer", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdDynamicLayer",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdDynamicLayer>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdDynamicLayerClear", nullptr},
     kRefused,                                             // @WindowShow
     {TDialogKind::Dialog, "TfrmCmdStringInput", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdSaveCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdSaveCtrl",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdSaveCtrl>(o, c); }},
     {TDialogKind::Accept, nullptr, nullptr},              // @System
 }};
 

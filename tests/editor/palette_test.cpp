@@ -3,10 +3,12 @@
 // main window: storing, renaming, deleting and entering palette commands, and a damaged file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,12 +118,20 @@ TEST(Dispatcher, EveryTypeHasItsHandlingAndMissingDialogsOpenNothing) {
         if (dialog) {
             EXPECT_NE(entry.form, nullptr);
         }
+        const bool launches = entry.launch != nullptr;
+        EXPECT_TRUE(!launches || dialog);
+        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem || launches);
         core::TZorbelCommand command;
         command.Type = type;
         command.WriteString("keep", "1");
         services.dialogs.boxes.clear();
+        // A dialog that is part of the editor opens; closing it keeps the command.
+        if (launches) {
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+            });
+        }
         EXPECT_EQ(palette.EditCommand(nullptr, command), accepted);
-        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem);
         if (type != core::ctRem) {
             EXPECT_TRUE(services.dialogs.boxes.empty());
         }

@@ -1,0 +1,67 @@
+#include "editor/Cmd_picture.h"
+
+#include <QComboBox>
+
+#include "editor/Cmd_dialog.h"
+#include "editor/Frmvalue.h"
+#include "editor/Oqy_ctrl.h"
+#include "editor/Scrn_set.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+namespace editor {
+
+void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& area, uint8_t* autoSize) {
+    TfrmScreenSet* picker = frmScreenSet;
+    if (picker == nullptr) return;
+    picker->ZorbelCtrl = ctrl;
+    picker->WindowIndex = 0;
+    picker->ViewDrag = 0;
+    picker->PictureMode = content.PictureMode;
+    if (content.PictureMode == 1)
+        picker->FileName = content.FileName;
+    else
+        picker->Message = content.Message;
+    picker->AutoSize = content.AutoSize;
+    picker->DivideX = content.DivideX;
+    picker->DivideY = content.DivideY;
+    picker->AreaLeft = area.Left;
+    picker->AreaTop = area.Top;
+    picker->AreaWidth = area.Width;
+    picker->AreaHeight = area.Height;
+    picker->ViewLeft = area.ViewLeft;
+    picker->ViewTop = area.ViewTop;
+    picker->Execute();
+    area = {picker->AreaLeft, picker->AreaTop, picker->AreaWidth, picker->AreaHeight, picker->ViewLeft, picker->ViewTop};
+    if (autoSize != nullptr) *autoSize = picker->AutoSize;
+}
+
+bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector<int32_t>& values) {
+    values.clear();
+    for (const QComboBox* field : fields) {
+        int32_t value = 0;
+        if (!plat::TryStrToInt(TextOf(field), value) || value < 0) {
+            plat::Dialogs().MessageDlg(plat::J(kCoordinateWarning), plat::MsgKind::Warning, plat::mbOK);
+            return false;
+        }
+        values.push_back(value);
+    }
+    return true;
+}
+
+void PopupKeypadWith(QComboBox* field, uint8_t mode, TZorbelCtrl* ctrl) {
+    if (frmValueEdit != nullptr) frmValueEdit->ZorbelCtrl = ctrl;
+    PopupKeypad(field, mode, ctrl);
+}
+
+std::string ChooseExistingPicture(TZorbelCtrl& ctrl) {
+    if (!ctrl.CheckSaved()) return {};
+    std::filesystem::path picked = plat::Dialogs().OpenFileName("", ctrl.DocumentFolder, plat::J(kPictureFilter));
+    if (picked.empty()) return {};
+    if (!plat::FileExists(picked) && !picked.has_extension()) picked += ".png";
+    if (!plat::FileExists(picked)) return {};
+    return ctrl.ImportDataFile(picked);
+}
+
+}  // namespace editor
