@@ -38,7 +38,10 @@ bool InsideFolder(const fs::path& folder, const fs::path& path) {
 
 }  // namespace
 
-THelpControl::THelpControl(const fs::path& programFolder) : HelpPath(programFolder / "help") { ReadSettings(); }
+THelpControl::THelpControl(const fs::path& programFolder)
+    : HelpPath(programFolder / "help"), DefaultHelpPath(HelpPath) {
+    ReadSettings();
+}
 
 THelpControl::~THelpControl() {
     try {

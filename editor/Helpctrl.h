@@ -38,6 +38,8 @@ public:
     void WriteSettings() const;
 
     std::filesystem::path HelpPath;  // local help folder
+    // The local help folder before the user's settings: the "help" folder beside the program.
+    std::filesystem::path DefaultHelpPath;
     std::string HelpUrl;             // base address of the online help (code page 932, ASCII as a rule)
     bool HelpConnect = true;         // the online help may be used
     bool HelpConnectAsk = true;      // ask before the online help opens

@@ -144,45 +144,42 @@ void TfrmMain::CreateActions() {
         const char* hint;  // nullptr: none
         int icon;          // -1: none
         QKeySequence shortcut;
-        // False: the action runs a settings dialog that is not part of the editor yet; it stays
-        // disabled until then. The command and tree actions follow UpdateActionStates.
-        bool ready;
     };
     const TActionDef defs[] = {
-        {&TfrmMain::actFileNew, "actFileNew", "新規作成(&N)", "新規ドキュメントの作成", 0, QKeySequence(Qt::CTRL | Qt::Key_N), true},
-        {&TfrmMain::actFileLoad, "actFileLoad", "既存のファイルを開く(&O)", "既存のファイルを開く", 1, QKeySequence(Qt::CTRL | Qt::Key_O), true},
-        {&TfrmMain::actFileSave, "actFileSave", "上書き保存(&S)", "ファイルの上書き保存", 2, QKeySequence(Qt::CTRL | Qt::Key_S), true},
-        {&TfrmMain::actFileSaveAs, "actFileSaveAs", "名前を付けて保存(&A)", "ファイルに名前を付けて保存", -1, {}, true},
-        {&TfrmMain::actRuntimeExec, "actRuntimeExec", "ゲームの実行(&R)", "ゲームを実行します", 3, QKeySequence(Qt::Key_F5), true},
-        {&TfrmMain::actPackage, "actPackage", "配布ファイルの作成(&P)", nullptr, -1, {}, true},
-        {&TfrmMain::actCut, "actCut", "切り取り(&T)", "切り取り", 4, QKeySequence(Qt::CTRL | Qt::Key_X), true},
-        {&TfrmMain::actCopy, "actCopy", "コピー(&C)", "コピー", 5, QKeySequence(Qt::CTRL | Qt::Key_C), true},
-        {&TfrmMain::actPaste, "actPaste", "貼り付け(&P)", "貼り付け", 6, QKeySequence(Qt::CTRL | Qt::Key_V), true},
-        {&TfrmMain::actDelete, "actDelete", "削除(&D)", nullptr, -1, {}, true},
-        {&TfrmMain::actAddPalette, "actAddPalette", "コマンドパレットに追加", nullptr, -1, {}, true},
-        {&TfrmMain::actEditCmd, "actEditCmd", "選択した行のコマンドを編集(&E)", "選択した行のコマンドを編集", 7, {}, true},
-        {&TfrmMain::actInsertCmd, "actInsertCmd", "選択した行の前にコマンドを挿入(&I)", "選択した行の前にコマンドを挿入", 8, {}, true},
-        {&TfrmMain::actAddCmd, "actAddCmd", "リストの最後尾にコマンドを追加(&A)", "リストの最後尾にコマンドを追加", 9, {}, true},
-        {&TfrmMain::actAddBook, "actAddBook", "ブックの追加(&B)", "ブックの追加", 11, {}, true},
-        {&TfrmMain::actAddPage, "actAddPage", "ページの追加(&P)", "ページの追加", 12, {}, true},
-        {&TfrmMain::actRenameBook, "actRenameBook", "ブック名の変更", "ブックの名前を変更する", -1, {}, true},
-        {&TfrmMain::actRenamePage, "actRenamePage", "ページ名の変更", "ページの名前を変更する", -1, {}, true},
-        {&TfrmMain::actDeleteBook, "actDeleteBook", "ブックの削除", "ブックの削除", -1, {}, true},
-        {&TfrmMain::actDeletePage, "actDeletePage", "ページの削除", "ページの削除", 13, {}, true},
-        {&TfrmMain::actImportBook, "actImportBook", "ブックのインポート", nullptr, -1, {}, true},
+        {&TfrmMain::actFileNew, "actFileNew", "新規作成(&N)", "新規ドキュメントの作成", 0, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {&TfrmMain::actFileLoad, "actFileLoad", "既存のファイルを開く(&O)", "既存のファイルを開く", 1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {&TfrmMain::actFileSave, "actFileSave", "上書き保存(&S)", "ファイルの上書き保存", 2, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {&TfrmMain::actFileSaveAs, "actFileSaveAs", "名前を付けて保存(&A)", "ファイルに名前を付けて保存", -1, {}},
+        {&TfrmMain::actRuntimeExec, "actRuntimeExec", "ゲームの実行(&R)", "ゲームを実行します", 3, QKeySequence(Qt::Key_F5)},
+        {&TfrmMain::actPackage, "actPackage", "配布ファイルの作成(&P)", nullptr, -1, {}},
+        {&TfrmMain::actCut, "actCut", "切り取り(&T)", "切り取り", 4, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {&TfrmMain::actCopy, "actCopy", "コピー(&C)", "コピー", 5, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {&TfrmMain::actPaste, "actPaste", "貼り付け(&P)", "貼り付け", 6, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {&TfrmMain::actDelete, "actDelete", "削除(&D)", nullptr, -1, {}},
+        {&TfrmMain::actAddPalette, "actAddPalette", "コマンドパレットに追加", nullptr, -1, {}},
+        {&TfrmMain::actEditCmd, "actEditCmd", "選択した行のコマンドを編集(&E)", "選択した行のコマンドを編集", 7, {}},
+        {&TfrmMain::actInsertCmd, "actInsertCmd", "選択した行の前にコマンドを挿入(&I)", "選択した行の前にコマンドを挿入", 8, {}},
+        {&TfrmMain::actAddCmd, "actAddCmd", "リストの最後尾にコマンドを追加(&A)", "リストの最後尾にコマンドを追加", 9, {}},
+        {&TfrmMain::actAddBook, "actAddBook", "ブックの追加(&B)", "ブックの追加", 11, {}},
+        {&TfrmMain::actAddPage, "actAddPage", "ページの追加(&P)", "ページの追加", 12, {}},
+        {&TfrmMain::actRenameBook, "actRenameBook", "ブック名の変更", "ブックの名前を変更する", -1, {}},
+        {&TfrmMain::actRenamePage, "actRenamePage", "ページ名の変更", "ページの名前を変更する", -1, {}},
+        {&TfrmMain::actDeleteBook, "actDeleteBook", "ブックの削除", "ブックの削除", -1, {}},
+        {&TfrmMain::actDeletePage, "actDeletePage", "ページの削除", "ページの削除", 13, {}},
+        {&TfrmMain::actImportBook, "actImportBook", "ブックのインポート", nullptr, -1, {}},
         {&TfrmMain::actDockCommandBox, "actDockCommandBox", "コマンドボックスの統合表示(&C)",
-         "コマンドボックスをメインウィンドウに統合して表示します", -1, {}, true},
-        {&TfrmMain::actSystemSet, "actSystemSet", "システムの設定(&S)", "システムの設定", 14, {}, false},
-        {&TfrmMain::actVariableSet, "actVariableSet", "変数の設定(&V)", "変数の設定", 15, {}, false},
-        {&TfrmMain::actLayerSet, "actLayerSet", "レイヤーの設定(&L)", "ユーザーレイヤーの追加、削除、順序の変更を行います", 16, {}, false},
-        {&TfrmMain::actHelpContents, "actHelpContents", "目次(&C)", "ヘルプの目次を表示します", 18, QKeySequence(Qt::Key_F1), true},
-        {&TfrmMain::actHelpSearch, "actHelpSearch", "キーワード検索(&S)", nullptr, -1, {}, true},
-        {&TfrmMain::actHelpTrouble, "actHelpTrouble", "困ったときは？(&T)", nullptr, -1, {}, true},
-        {&TfrmMain::actHelpConfig, "actHelpConfig", "ヘルプの設定(&P)", nullptr, -1, {}, false},
-        {&TfrmMain::actVersion, "actVersion", "バージョン情報(&A)", nullptr, -1, {}, false},
-        {&TfrmMain::actPaletteInput, "actPaletteInput", "コマンドの入力", nullptr, 8, {}, true},
-        {&TfrmMain::actPaletteEdit, "actPaletteEdit", "コマンドの登録名を変更", nullptr, -1, {}, true},
-        {&TfrmMain::actPaletteDelete, "actPaletteDelete", "コマンドパレットから削除", nullptr, -1, {}, true},
+         "コマンドボックスをメインウィンドウに統合して表示します", -1, {}},
+        {&TfrmMain::actSystemSet, "actSystemSet", "システムの設定(&S)", "システムの設定", 14, {}},
+        {&TfrmMain::actVariableSet, "actVariableSet", "変数の設定(&V)", "変数の設定", 15, {}},
+        {&TfrmMain::actLayerSet, "actLayerSet", "レイヤーの設定(&L)", "ユーザーレイヤーの追加、削除、順序の変更を行います", 16, {}},
+        {&TfrmMain::actHelpContents, "actHelpContents", "目次(&C)", "ヘルプの目次を表示します", 18, QKeySequence(Qt::Key_F1)},
+        {&TfrmMain::actHelpSearch, "actHelpSearch", "キーワード検索(&S)", nullptr, -1, {}},
+        {&TfrmMain::actHelpTrouble, "actHelpTrouble", "困ったときは？(&T)", nullptr, -1, {}},
+        {&TfrmMain::actHelpConfig, "actHelpConfig", "ヘルプの設定(&P)", nullptr, -1, {}},
+        {&TfrmMain::actVersion, "actVersion", "バージョン情報(&A)", nullptr, -1, {}},
+        {&TfrmMain::actPaletteInput, "actPaletteInput", "コマンドの入力", nullptr, 8, {}},
+        {&TfrmMain::actPaletteEdit, "actPaletteEdit", "コマンドの登録名を変更", nullptr, -1, {}},
+        {&TfrmMain::actPaletteDelete, "actPaletteDelete", "コマンドパレットから削除", nullptr, -1, {}},
     };
     for (const TActionDef& def : defs) {
         auto* action = new QAction(Q(def.caption), this);
@@ -193,7 +190,6 @@ void TfrmMain::CreateActions() {
         }
         if (def.icon >= 0) action->setIcon(ToolBarImage[static_cast<size_t>(def.icon)]);
         if (!def.shortcut.isEmpty()) action->setShortcut(def.shortcut);
-        action->setEnabled(def.ready);
         this->*def.member = action;
     }
     const std::pair<QAction*, void (TfrmMain::*)()> handlers[] = {
@@ -220,6 +216,11 @@ void TfrmMain::CreateActions() {
         {actDeletePage, &TfrmMain::actDeletePageExecute},
         {actImportBook, &TfrmMain::actImportBookExecute},
         {actDockCommandBox, &TfrmMain::actDockCommandBoxExecute},
+        {actSystemSet, &TfrmMain::actSystemSetExecute},
+        {actHelpConfig, &TfrmMain::actHelpConfigExecute},
+        {actVersion, &TfrmMain::actVersionExecute},
+        {actVariableSet, &TfrmMain::actVariableSetExecute},
+        {actLayerSet, &TfrmMain::actLayerSetExecute},
         {actPaletteInput, &TfrmMain::actPaletteInputExecute},
         {actPaletteEdit, &TfrmMain::actPaletteEditExecute},
         {actPaletteDelete, &TfrmMain::actPaletteDeleteExecute},

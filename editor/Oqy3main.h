@@ -165,6 +165,13 @@ public:
     void actHelpSearchExecute();
     void actHelpTroubleExecute();
 
+    // ---- the settings dialogs
+    void actSystemSetExecute();
+    void actHelpConfigExecute();
+    void actVersionExecute();
+    void actVariableSetExecute();
+    void actLayerSetExecute();
+
     // ---- the book and page tree
     void BuildTree();
     void RefreshBookNodes();

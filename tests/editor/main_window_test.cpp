@@ -132,7 +132,7 @@ TEST(MainWindow, ComponentsAndActionsCarryTheirNames) {
         const char* name;
         const char* caption;
         const char* shortcut;
-        bool enabled;  // with the start page current and no command selected; the settings dialogs are still missing
+        bool enabled;  // with the start page current and no command selected
     };
     const ActionCase actions[] = {
         {"actFileNew", "新規作成(&N)", "Ctrl+N", true},
@@ -157,14 +157,14 @@ TEST(MainWindow, ComponentsAndActionsCarryTheirNames) {
         {"actDeletePage", "ページの削除", "", true},
         {"actImportBook", "ブックのインポート", "", true},
         {"actDockCommandBox", "コマンドボックスの統合表示(&C)", "", true},
-        {"actSystemSet", "システムの設定(&S)", "", false},
-        {"actVariableSet", "変数の設定(&V)", "", false},
-        {"actLayerSet", "レイヤーの設定(&L)", "", false},
+        {"actSystemSet", "システムの設定(&S)", "", true},
+        {"actVariableSet", "変数の設定(&V)", "", true},
+        {"actLayerSet", "レイヤーの設定(&L)", "", true},
         {"actHelpContents", "目次(&C)", "F1", true},
         {"actHelpSearch", "キーワード検索(&S)", "", true},
         {"actHelpTrouble", "困ったときは？(&T)", "", true},
-        {"actHelpConfig", "ヘルプの設定(&P)", "", false},
-        {"actVersion", "バージョン情報(&A)", "", false},
+        {"actHelpConfig", "ヘルプの設定(&P)", "", true},
+        {"actVersion", "バージョン情報(&A)", "", true},
         {"actPaletteInput", "コマンドの入力", "", true},
         {"actPaletteEdit", "コマンドの登録名を変更", "", true},
         {"actPaletteDelete", "コマンドパレットから削除", "", true},
