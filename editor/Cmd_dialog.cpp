@@ -119,8 +119,11 @@ bool CheckTypedTexts(const QWidget& window) {
         QString more;
         if (plat::TryFromQ(text, ignored, more))
             return;
-        for (const QChar c : more)
-            if (!missing.contains(c)) missing += c;
+        // By code point, so two characters outside the basic plane stay whole.
+        for (const char32_t c : more.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!missing.contains(one)) missing += one;
+        }
     };
     for (const QLineEdit* edit : window.findChildren<QLineEdit*>()) check(edit->text());
     for (const QPlainTextEdit* edit : window.findChildren<QPlainTextEdit*>()) check(edit->toPlainText());

@@ -86,11 +86,11 @@ TEST(CommandDialog, TextACommandCannotHoldIsRefusedAndNothingIsWritten) {
     dialog.LoadCommand(command);
     dialog.show();
     dialog.edit->setText(QString::fromUtf8("夜😀空"));
-    dialog.memo->setPlainText(QString::fromUtf8("한😀"));
+    dialog.memo->setPlainText(QString::fromUtf8("한😀😁"));  // both share their first UTF-16 unit
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(services.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(services.LastText(), "入力された文字列には使えない文字が含まれています：😀한");
+    EXPECT_EQ(services.LastText(), "入力された文字列には使えない文字が含まれています：😀한😁");
     EXPECT_EQ(command.ReadString("k", ""), sj("元の値"));
 
     dialog.edit->setText(QString::fromUtf8("夜空"));
