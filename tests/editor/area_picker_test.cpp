@@ -97,6 +97,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The steps run once the modal run has begun; a picker they leave open is a failure, and is
+    // closed so the test ends.
+    void WhileRunning(std::function<void()> steps) {
+        QTimer::singleShot(0, picker, [this, steps = std::move(steps)] {
+            steps();
+            if (!picker->isVisible()) return;
+            ADD_FAILURE() << "the picker is still open";
+            picker->reject();
+        });
+    }
+
     void Drag(QPoint from, QPoint to) {
         QTest::mousePress(picker, Qt::LeftButton, {}, from);
         QTest::mouseMove(picker, to);
@@ -614,7 +625,7 @@ TEST_F(AreaPicker, MenuItemsChangeTheStepTheModeAndTheAutoSize) {
 TEST_F(AreaPicker, ExecuteEndsWithOkOnlyThroughTheMenu) {
     TextArea(100, 100, 100, 50);
     picker->Step = 1;
-    QTimer::singleShot(0, picker, [this] {
+    WhileRunning([this] {
         Drag({150, 125}, {170, 135});
         OpenMenu();
         ClickMenuItem(picker->PopupMenu, picker->popExit);
@@ -628,7 +639,7 @@ TEST_F(AreaPicker, ExecuteEndsWithOkOnlyThroughTheMenu) {
     picker->ClearChanged();
     EXPECT_EQ(picker->Changed, 0);
     TextArea(100, 100, 100, 50);
-    QTimer::singleShot(0, picker, [this] {
+    WhileRunning([this] {
         Drag({150, 125}, {160, 125});
         picker->close();
     });
@@ -640,7 +651,7 @@ TEST_F(AreaPicker, ExecuteEndsWithOkOnlyThroughTheMenu) {
 TEST_F(AreaPicker, AppliedPicturesShowAtHalfStrengthInLaterRuns) {
     WritePng(dir / "pic.png", 40, 30, [](int, int) { return qRgb(255, 0, 0); });
     const auto run = [this] {
-        QTimer::singleShot(0, picker, [this] { picker->reject(); });
+        WhileRunning([this] { picker->reject(); });
         picker->Execute();
     };
     const auto background = [this](int x, int y) {
