@@ -47,7 +47,8 @@ public:
     void Clamp();
     int32_t Snap(int32_t v) const { return Step == 0 ? v : (v / Step) * Step; }
 
-    // The size of window index's screen by its head block.
+    // The size of window index's screen by its head block; a size no picture can take gives
+    // the window's default.
     void WindowSize(int32_t index, int32_t& width, int32_t& height) const;
 
     // The screen picture and the area's frame.
