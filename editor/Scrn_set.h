@@ -14,6 +14,10 @@
 
 #include "core/vek_grf.h"
 
+class QAction;
+class QMenu;
+class QPainter;
+
 namespace editor {
 
 class TZorbelCtrl;
@@ -36,14 +40,36 @@ public:
     void Prepare();
     void Redraw();
     void DrawGrid(core::TVekGraphic& image);
-    // picture mode 1: one cell of the picture; otherwise the whole screen.
+    // picture mode 1: one cell of the picture; otherwise the whole screen. At least 1 x 1, so
+    // an empty picture or more cells than pixels still leaves an area to drag.
     void GetCellSize(int32_t& width, int32_t& height) const;
     // Keeps Rect and the view offset on the screen and inside the picture.
     void Clamp();
     int32_t Snap(int32_t v) const { return Step == 0 ? v : (v / Step) * Step; }
 
-    // The size of window index's screen by its head block.
+    // The size of window index's screen by its head block; a size no picture can take gives
+    // the window's default.
     void WindowSize(int32_t index, int32_t& width, int32_t& height) const;
+
+    // The screen picture and the area's frame.
+    void FormPaint(QPainter& painter);
+    // The dashed outline of Rect, each pixel inverted once, so drawing it twice restores.
+    void DrawFrame(QPainter& painter) const;
+    // Mouse handlers with client pixels: the left button arms edges, a move or a view drag;
+    // the right one opens the menu; any release ends the drag and takes the area from Rect.
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void FormMouseMove(int x, int y);
+    void FormMouseUp(int x, int y);
+
+    // Menu states before it opens, and its items' handlers.
+    void PopupMenuPopup();
+    void popDragMode_ImageAreaClick();
+    void popDragMode_ViewAreaClick();
+    void popAutoSizeClick();
+    void popMouseMovePointClick(QAction* item);
+    void popDirectInputClick();
+    void popHelpClick();
+    void popExitClick();
 
     std::unique_ptr<core::TVekGraphic> ScreenImage;
     std::unique_ptr<core::TVekGraphic> Picture;
@@ -66,6 +92,35 @@ public:
     QPoint MoveStart, MoveTopLeft, MoveBottomRight, ViewStart, ViewOrigin;
     QPoint RectTopLeft, RectBottomRight;  // the area as dragged
     int32_t Step = 5;
+
+    QMenu* PopupMenu = nullptr;
+    QAction* popDragMode = nullptr;  // opens its sub-menu
+    QAction* popDragMode_ImageArea = nullptr;
+    QAction* popDragMode_ViewArea = nullptr;
+    QAction* popAutoSize = nullptr;
+    QAction* popMouseMovePoint = nullptr;  // opens its sub-menu
+    QAction* popMovePoint1 = nullptr;
+    QAction* popMovePoint5 = nullptr;
+    QAction* popMovePoint10 = nullptr;
+    QAction* popDirectInput = nullptr;
+    QAction* popHelp = nullptr;
+    QAction* popExit = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void BuildMenu();
+    // Where a dragged edge lands: snapped, on the screen, and never on or past the other edge.
+    int32_t EdgeLeft(int x, int32_t pw) const;
+    int32_t EdgeRight(int x, int32_t pw) const;
+    int32_t EdgeTop(int y, int32_t ph) const;
+    int32_t EdgeBottom(int y, int32_t ph) const;
+    void TakeAreaFromRect();
+    void UpdateCursor(int x, int y);
 };
 
 // The picker of the running editor, created at start-up (TSharedForms); none before.
