@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_mes.h"
+#include "editor/Cmd_strc.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -26,14 +28,16 @@ const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     {TDialogKind::Dialog, "TfrmCmdIf", nullptr},          // @if
     {TDialogKind::Accept, nullptr, nullptr},              // @else
     {TDialogKind::Accept, nullptr, nullptr},              // @endif
-    {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdMessageDraw",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdMessageDraw>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdGraphicDraw", nullptr},
     kRefused,                                             // @Effect
     {TDialogKind::Dialog, "TfrmCmdMusic", nullptr},
     {TDialogKind::Dialog, "TfrmCmdSound", nullptr},
     {TDialogKind::Accept, nullptr, nullptr},              // @MusicStop
     {TDialogKind::Dialog, "TfrmCmdValueCtrl", nullptr},
-    {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdStringCtrl",
+     [](TCommandPalette& p, QWidget* o, core::TZorbelCommand& c) { return p.RunDialog<TfrmCmdStringCtrl>(o, c); }},
     {TDialogKind::Dialog, "TfrmCmdLayerCtrl", nullptr},
     kRefused,                                             // @GraphicCtrl
     {TDialogKind::Dialog, "TfrmCmdWait", nullptr},

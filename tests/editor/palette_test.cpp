@@ -116,12 +116,15 @@ TEST(Dispatcher, EveryTypeHasItsHandlingAndMissingDialogsOpenNothing) {
         if (dialog) {
             EXPECT_NE(entry.form, nullptr);
         }
+        // A dialog that is part of the editor runs modally: its own tests run it.
+        const bool wired = dialog && entry.launch != nullptr;
+        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem || wired);
+        if (wired) continue;
         core::TZorbelCommand command;
         command.Type = type;
         command.WriteString("keep", "1");
         services.dialogs.boxes.clear();
         EXPECT_EQ(palette.EditCommand(nullptr, command), accepted);
-        EXPECT_EQ(TCommandPalette::CanEdit(type), accepted || type == core::ctRem);
         if (type != core::ctRem) {
             EXPECT_TRUE(services.dialogs.boxes.empty());
         }
