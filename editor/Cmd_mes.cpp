@@ -73,7 +73,7 @@ TfrmCmdMessageDraw::TfrmCmdMessageDraw(QWidget* owner)
     popInsertVariable_String = AddItem(PopupMenu, "popInsertVariable_String", "文字列変数の挿入(&S)", {});
     memMessage->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memMessage, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu->popup(memMessage->mapToGlobal(at)); });
+            [this](const QPoint& at) { PopupMenu->popup(memMessage->viewport()->mapToGlobal(at)); });
     memMessage->installEventFilter(this);
     const std::pair<QAction*, void (TTextCommandDialog::*)()> items[] = {
         {popCut, &TTextCommandDialog::tbCutClick},

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -448,7 +449,13 @@ TEST(MessageTags, TheMessageEditorsMenuOffersTheClipboardAndVariablesWithShortcu
                                                                        {"-", ""},
                                                                        {"数値変数の挿入(&V)", ""},
                                                                        {"文字列変数の挿入(&S)", ""}}));
-    EXPECT_EQ(dialog.memMessage->contextMenuPolicy(), Qt::CustomContextMenu);
+    // A right click in the editor opens it there.
+    const QPoint at(20, 10);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, dialog.memMessage->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(dialog.memMessage->viewport(), &menuEvent);
+    EXPECT_TRUE(dialog.PopupMenu->isVisible());
+    EXPECT_EQ(dialog.PopupMenu->pos(), dialog.memMessage->viewport()->mapToGlobal(at));
+    dialog.PopupMenu->hide();
     // Ctrl+C in the editor copies the way the menu does: the selection mark goes.
     Select(dialog.memMessage, QStringLiteral("xabcx"), 1, 4);
     dialog.memMessage->setFocus();
@@ -705,4 +712,22 @@ TEST(MessageDispatch, BothDialogsRunFromThePalettesDispatcher) {
     });
     EXPECT_FALSE(palette.EditCommand(nullptr, string));
     EXPECT_EQ(Utf8Lines(string), std::vector<std::string>{"StringCtrl.Text=old"});
+}
+
+TEST(MessageDispatch, HelpShowsEachDialogsPage) {
+    Fixture f;
+    const std::filesystem::path help = std::filesystem::path(f.dir.path()) / "help";
+    std::filesystem::create_directories(help);
+    for (const char* page : {"help_cmdmessage.htm", "help_cmdstringctrl.htm"}) testutil::WriteFileBytes((help / page).native(), "x");
+    f.ctrl.Help->HelpPath = help;
+    TfrmCmdMessageDraw message(nullptr);
+    TfrmCmdStringCtrl string(nullptr);
+    for (TTextCommandDialog* dialog : {static_cast<TTextCommandDialog*>(&message), static_cast<TTextCommandDialog*>(&string)}) {
+        dialog->ZorbelCtrl = &f.ctrl;
+        dialog->show();
+        Click(dialog->btnHelp);
+    }
+    ASSERT_EQ(f.services.processes.urls.size(), 2u);
+    EXPECT_TRUE(f.services.processes.urls[0].endsWith(QStringLiteral("/help/help_cmdmessage.htm")));
+    EXPECT_TRUE(f.services.processes.urls[1].endsWith(QStringLiteral("/help/help_cmdstringctrl.htm")));
 }
