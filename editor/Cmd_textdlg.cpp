@@ -28,7 +28,7 @@ namespace {
 
 // Tool pictures by index: 0 cut, 1 copy, 2 paste (the main tool bar's), then 3 numeric variable,
 // 4 string variable, 5 colour, 6 normal, 7 bold, 8 italic, 9 size, 10 wait, 11 key.
-enum TToolImage : int { tiCut, tiCopy, tiPaste, tiValue, tiString, tiColor, tiNormal, tiBold, tiItalic, tiSize, tiWait, tiKey };
+enum TToolImage : size_t { tiCut, tiCopy, tiPaste, tiValue, tiString, tiColor, tiNormal, tiBold, tiItalic, tiSize, tiWait, tiKey };
 
 const QColor kInk(40, 40, 40);
 
@@ -56,41 +56,39 @@ QIcon GlyphIcon(const QString& glyph, bool bold, bool italic, const QColor& colo
     return icon;
 }
 
-const std::vector<QIcon>& ToolImages() {
-    static const std::vector<QIcon> images = [] {
-        const std::vector<QIcon> main = DrawToolBarImages();
-        std::vector<QIcon> icons{main[4], main[5], main[6]};
-        icons.push_back(GlyphIcon(QStringLiteral("%"), true, false, QColor(30, 110, 40)));
-        icons.push_back(GlyphIcon(QStringLiteral("$"), true, false, QColor(40, 90, 190)));
-        icons.push_back(GlyphIcon(QStringLiteral("A"), true, false, kInk, [](QPainter& p) {
-            p.fillRect(QRectF(2, 13, 4, 2.5), QColor(220, 40, 40));
-            p.fillRect(QRectF(6, 13, 4, 2.5), QColor(40, 170, 60));
-            p.fillRect(QRectF(10, 13, 4, 2.5), QColor(40, 90, 200));
-        }));
-        icons.push_back(GlyphIcon(QStringLiteral("N"), false, false, kInk));
-        icons.push_back(GlyphIcon(QStringLiteral("B"), true, false, kInk));
-        icons.push_back(GlyphIcon(QStringLiteral("I"), false, true, kInk));
-        icons.push_back(GlyphIcon(QStringLiteral("A"), false, false, kInk, [](QPainter& p) {
-            p.setPen(QPen(QColor(200, 40, 40), 1.4));
-            p.drawLine(QPointF(13, 2), QPointF(13, 8));
-            p.drawLine(QPointF(11, 4), QPointF(13, 2));
-            p.drawLine(QPointF(15, 4), QPointF(13, 2));
-        }));
-        icons.push_back(GlyphIcon(QString(), false, false, kInk, [](QPainter& p) {
-            p.setPen(QPen(kInk, 1.2));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPointF(8, 8), 6, 6);
-            p.drawLine(QPointF(8, 8), QPointF(8, 4));
-            p.drawLine(QPointF(8, 8), QPointF(11, 8));
-        }));
-        icons.push_back(GlyphIcon(QStringLiteral("KEY"), true, false, kInk, [](QPainter& p) {
-            p.setPen(QPen(kInk, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(0.5, 3.5, 15, 9), 2, 2);
-        }));
-        return icons;
-    }();
-    return images;
+// Drawn for each dialog: pixmaps must not outlive the application, as a static set would.
+std::vector<QIcon> ToolImages() {
+    const std::vector<QIcon> main = DrawToolBarImages();
+    std::vector<QIcon> icons{main[4], main[5], main[6]};
+    icons.push_back(GlyphIcon(QStringLiteral("%"), true, false, QColor(30, 110, 40)));
+    icons.push_back(GlyphIcon(QStringLiteral("$"), true, false, QColor(40, 90, 190)));
+    icons.push_back(GlyphIcon(QStringLiteral("A"), true, false, kInk, [](QPainter& p) {
+        p.fillRect(QRectF(2, 13, 4, 2.5), QColor(220, 40, 40));
+        p.fillRect(QRectF(6, 13, 4, 2.5), QColor(40, 170, 60));
+        p.fillRect(QRectF(10, 13, 4, 2.5), QColor(40, 90, 200));
+    }));
+    icons.push_back(GlyphIcon(QStringLiteral("N"), false, false, kInk));
+    icons.push_back(GlyphIcon(QStringLiteral("B"), true, false, kInk));
+    icons.push_back(GlyphIcon(QStringLiteral("I"), false, true, kInk));
+    icons.push_back(GlyphIcon(QStringLiteral("A"), false, false, kInk, [](QPainter& p) {
+        p.setPen(QPen(QColor(200, 40, 40), 1.4));
+        p.drawLine(QPointF(13, 2), QPointF(13, 8));
+        p.drawLine(QPointF(11, 4), QPointF(13, 2));
+        p.drawLine(QPointF(15, 4), QPointF(13, 2));
+    }));
+    icons.push_back(GlyphIcon(QString(), false, false, kInk, [](QPainter& p) {
+        p.setPen(QPen(kInk, 1.2));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8, 8), 6, 6);
+        p.drawLine(QPointF(8, 8), QPointF(8, 4));
+        p.drawLine(QPointF(8, 8), QPointF(11, 8));
+    }));
+    icons.push_back(GlyphIcon(QStringLiteral("KEY"), true, false, kInk, [](QPainter& p) {
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(0.5, 3.5, 15, 9), 2, 2);
+    }));
+    return icons;
 }
 
 }  // namespace
@@ -108,35 +106,36 @@ TTextCommandDialog::TTextCommandDialog(QWidget* owner, const char* objectName, c
     memMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memMessage->setTabChangesFocus(true);
 
-    tbCut = AddTool("tbCut", "切り取り", tiCut, &TTextCommandDialog::tbCutClick);
-    tbCopy = AddTool("tbCopy", "コピー", tiCopy, &TTextCommandDialog::tbCopyClick);
-    tbPaste = AddTool("tbPaste", messageTools ? "貼り付け" : "貼りつけ", tiPaste, &TTextCommandDialog::tbPasteClick);
+    const std::vector<QIcon> images = ToolImages();
+    tbCut = AddTool("tbCut", "切り取り", images[tiCut], &TTextCommandDialog::tbCutClick);
+    tbCopy = AddTool("tbCopy", "コピー", images[tiCopy], &TTextCommandDialog::tbCopyClick);
+    tbPaste = AddTool("tbPaste", messageTools ? "貼り付け" : "貼りつけ", images[tiPaste], &TTextCommandDialog::tbPasteClick);
     ToolBar->addSeparator();
-    tbInsertVariable_Value = AddTool("tbInsertVariable_Value", "数値変数の挿入", tiValue,
+    tbInsertVariable_Value = AddTool("tbInsertVariable_Value", "数値変数の挿入", images[tiValue],
                                      &TTextCommandDialog::tbInsertVariable_ValueClick);
-    tbInsertVariable_String = AddTool("tbInsertVariable_String", "文字列変数の挿入", tiString,
+    tbInsertVariable_String = AddTool("tbInsertVariable_String", "文字列変数の挿入", images[tiString],
                                       &TTextCommandDialog::tbInsertVariable_StringClick);
     ToolBar->addSeparator();
-    tbFontColor = AddTool("tbFontColor", "文字の色を変更", tiColor, &TTextCommandDialog::tbFontColorClick);
-    tbFontNormal = AddTool("tbFontNormal", "通常", tiNormal, &TTextCommandDialog::tbFontNormalClick);
-    tbFontBold = AddTool("tbFontBold", "太字", tiBold, &TTextCommandDialog::tbFontBoldClick);
-    tbFontItalic = AddTool("tbFontItalic", "斜体", tiItalic, &TTextCommandDialog::tbFontItalicClick);
-    tbFontSize = AddTool("tbFontSize", "サイズ変更", tiSize, &TTextCommandDialog::tbFontSizeClick);
+    tbFontColor = AddTool("tbFontColor", "文字の色を変更", images[tiColor], &TTextCommandDialog::tbFontColorClick);
+    tbFontNormal = AddTool("tbFontNormal", "通常", images[tiNormal], &TTextCommandDialog::tbFontNormalClick);
+    tbFontBold = AddTool("tbFontBold", "太字", images[tiBold], &TTextCommandDialog::tbFontBoldClick);
+    tbFontItalic = AddTool("tbFontItalic", "斜体", images[tiItalic], &TTextCommandDialog::tbFontItalicClick);
+    tbFontSize = AddTool("tbFontSize", "サイズ変更", images[tiSize], &TTextCommandDialog::tbFontSizeClick);
     if (messageTools) {
         ToolBar->addSeparator();
-        tbWait = AddTool("tbWait", "一定時間停止", tiWait, &TTextCommandDialog::tbWaitClick);
-        tbKey = AddTool("tbKey", "キーを押すまで停止", tiKey, &TTextCommandDialog::tbKeyClick);
+        tbWait = AddTool("tbWait", "一定時間停止", images[tiWait], &TTextCommandDialog::tbWaitClick);
+        tbKey = AddTool("tbKey", "キーを押すまで停止", images[tiKey], &TTextCommandDialog::tbKeyClick);
     }
     BodyLayout->addWidget(ToolBar);
     BodyLayout->addWidget(memMessage, 1);
 }
 
-QToolButton* TTextCommandDialog::AddTool(const char* name, const char* hint, int icon,
+QToolButton* TTextCommandDialog::AddTool(const char* name, const char* hint, const QIcon& icon,
                                          void (TTextCommandDialog::*handler)()) {
     auto* button = new QToolButton(ToolBar);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromUtf8(hint));
-    button->setIcon(ToolImages()[static_cast<size_t>(icon)]);
+    button->setIcon(icon);
     button->setAutoRaise(true);
     // The editor keeps the focus, and with it the selection the tag goes around.
     button->setFocusPolicy(Qt::NoFocus);

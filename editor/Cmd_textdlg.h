@@ -9,6 +9,7 @@
 
 #include "editor/Cmd_dialog.h"
 
+class QIcon;
 class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
@@ -67,7 +68,7 @@ protected:
     QVBoxLayout* BodyLayout = nullptr;
 
 private:
-    QToolButton* AddTool(const char* name, const char* hint, int icon, void (TTextCommandDialog::*handler)());
+    QToolButton* AddTool(const char* name, const char* hint, const QIcon& icon, void (TTextCommandDialog::*handler)());
     // The selection as plain text (line breaks as "\n"); empty when nothing is selected.
     QString Selection() const;
     // Replaces the selection (or inserts at the caret) with text.
