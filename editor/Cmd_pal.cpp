@@ -10,11 +10,13 @@
 #include "editor/Cmd_grf.h"
 #include "editor/Cmd_if.h"
 #include "editor/Cmd_lay.h"
+#include "editor/Cmd_mes.h"
 #include "editor/Cmd_move.h"
 #include "editor/Cmd_mus.h"
 #include "editor/Cmd_save.h"
 #include "editor/Cmd_sel.h"
 #include "editor/Cmd_sou.h"
+#include "editor/Cmd_strc.h"
 #include "editor/Cmd_stri.h"
 #include "editor/Cmd_valc.h"
 #include "editor/Cmd_wait.h"
@@ -31,29 +33,29 @@ namespace {
 
 bool BeginsWith(const std::string& line, char c) { return !line.empty() && line[0] == c; }
 
-// By type number; the dialogs of the command forms join this table as they become part of the
-// editor, until then their commands can be neither entered nor edited.
 const TCommandDialogEntry kRefused{TDialogKind::Refuse, nullptr, nullptr};
+
 // One dialog run of the type's form.
 template <class TDialog>
 bool Launch(TCommandPalette& palette, QWidget* owner, core::TZorbelCommand& command) {
     return palette.RunDialog<TDialog>(owner, command);
 }
 
+// By type number: how the command of each type is entered and edited.
 const std::array<TCommandDialogEntry, core::ctSystem + 1> kDialogs = {{
     kRefused,                                                                      // 0: any other keyword
     {TDialogKind::Rem, nullptr, nullptr},                                          // @rem
     {TDialogKind::Dialog, "TfrmCmdIf", &Launch<TfrmCmdIf>},                        // @if
     {TDialogKind::Accept, nullptr, nullptr},                                       // @else
     {TDialogKind::Accept, nullptr, nullptr},                                       // @endif
-    {TDialogKind::Dialog, "TfrmCmdMessageDraw", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdMessageDraw", &Launch<TfrmCmdMessageDraw>},
     {TDialogKind::Dialog, "TfrmCmdGraphicDraw", &Launch<TfrmCmdGraphicDraw>},
     kRefused,                                                                      // @Effect
     {TDialogKind::Dialog, "TfrmCmdMusic", &Launch<TfrmCmdMusic>},
     {TDialogKind::Dialog, "TfrmCmdSound", &Launch<TfrmCmdSound>},
     {TDialogKind::Accept, nullptr, nullptr},                                       // @MusicStop
     {TDialogKind::Dialog, "TfrmCmdValueCtrl", &Launch<TfrmCmdValueCtrl>},
-    {TDialogKind::Dialog, "TfrmCmdStringCtrl", nullptr},
+    {TDialogKind::Dialog, "TfrmCmdStringCtrl", &Launch<TfrmCmdStringCtrl>},
     {TDialogKind::Dialog, "TfrmCmdLayerCtrl", &Launch<TfrmCmdLayerCtrl>},
     kRefused,                                                                      // @GraphicCtrl
     {TDialogKind::Dialog, "TfrmCmdWait", &Launch<TfrmCmdWait>},

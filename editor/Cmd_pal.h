@@ -37,7 +37,7 @@ using TDialogLauncher = bool (*)(TCommandPalette& palette, QWidget* owner, core:
 struct TCommandDialogEntry {
     TDialogKind kind = TDialogKind::Refuse;
     const char* form = nullptr;       // the dialog's class, for a Dialog entry
-    TDialogLauncher launch = nullptr;  // null while that dialog is not part of the editor yet
+    TDialogLauncher launch = nullptr;  // runs the form of a Dialog entry
 };
 
 // The dispatcher's entry for a type (any number: unknown ones are refused).
@@ -66,8 +66,7 @@ public:
 
     // The dispatcher: runs the dialog of the command's type; true when the author confirmed it.
     bool EditCommand(QWidget* owner, core::TZorbelCommand& command);
-    // Whether EditCommand can do anything for the type: false while its dialog is missing and
-    // for the types nothing edits.
+    // Whether EditCommand can do anything for the type: false for the types nothing edits.
     static bool CanEdit(int32_t type);
     bool EditRem(QWidget* owner, core::TZorbelCommand& command);
     // Places the dialog over the middle of the owner, never left of or above the screen's origin.

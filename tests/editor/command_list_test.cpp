@@ -4,10 +4,14 @@
 // paste between pages, the page's limit of 500 commands, editing, and docking the command box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -202,9 +206,22 @@ TEST(CommandList, TheCommandBoxEntersCommandsAfterTheSelectedRow) {
     w.services.dialogs.Queue(plat::mrCancel);
     edtest::ClickBox(form, core::ctRem);
     EXPECT_EQ(form.lstCmdList->model()->rowCount(), 4);
-    // A command whose dialog the editor does not have yet is not entered, and asks nothing.
+    // A command whose dialog is cancelled is not entered, and asks nothing more.
     w.services.dialogs.boxes.clear();
+    bool opened = false;
+    // Polled: the click's own event processing runs before the dialog opens.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->objectName() == QStringLiteral("frmCmdMessageDraw");
+            poll.stop();
+            dialog->reject();
+        }
+    });
+    poll.start(0);
     edtest::ClickBox(form, core::ctMessageDraw);
+    poll.stop();
+    EXPECT_TRUE(opened);
     EXPECT_EQ(form.lstCmdList->model()->rowCount(), 4);
     EXPECT_TRUE(w.services.dialogs.boxes.empty());
     // With no page open: the information box, nothing entered.
@@ -226,11 +243,22 @@ TEST(CommandList, EditingRunsTheCommandsDialogWhereThereIsOne) {
     EXPECT_EQ(w.services.dialogs.offered.back(), "old");
     EXPECT_EQ(edtest::ListTexts(form)[0], "new");
     EXPECT_TRUE(form.Modified);
-    // The message dialog is not part of the editor yet: its edit entry is disabled.
+    // The message dialog opens on the command; Cancel leaves it as it was.
     edtest::ClickRow(form, 1);
-    EXPECT_FALSE(form.actEditCmd->isEnabled());
+    EXPECT_TRUE(form.actEditCmd->isEnabled());
     w.services.dialogs.boxes.clear();
+    const std::vector<std::string> before = edtest::ListTexts(form);
+    std::string shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* editor = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memMessage")))
+                shown = editor->toPlainText().toStdString();
+            dialog->reject();
+        }
+    });
     form.EditSelectedCommand();
+    EXPECT_EQ(shown, "hi");
+    EXPECT_EQ(edtest::ListTexts(form), before);
     EXPECT_TRUE(w.services.dialogs.boxes.empty());
 }
 
