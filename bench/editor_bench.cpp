@@ -116,7 +116,9 @@ void LoadAndIndexBesideWc(benchmark::State& state) {
     editor::TZorbelCtrl ctrl(fs::temp_directory_path());
     WcMs(file);  // the file is in the cache for both
     // The process's first open also pays for memory it has never touched; it is shown on its
-    // own, as wc's first run warms the file cache.
+    // own, as wc's first run warms the file cache. The loop's first open pays for new memory as
+    // well (the first document is still held while it reads); later opens reuse what the one
+    // before them freed.
     auto start = Clock::now();
     ctrl.Open(file);
     const double first = Ms(Clock::now() - start);

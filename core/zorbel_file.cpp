@@ -27,6 +27,12 @@ std::string BlockMessage(const char* which) {
     return plat::J("ファイルが破損しています\r\n[") + which + "]";
 }
 
+// The index looks at every line of the document, and most are commands: a first byte that is
+// neither blank (0x20 and below, as trimming takes them) nor "<" makes a line content untrimmed.
+inline bool IsPlainContent(std::string_view line) {
+    return !line.empty() && static_cast<unsigned char>(line[0]) > 0x20 && line[0] != '<';
+}
+
 std::string HeadKey(const std::string& head) { return head + "/:"; }
 std::string BookKey(const std::string& book) { return book + ":"; }
 std::string PageKey(const std::string& book, const std::string& page) { return book + "/" + page + ":"; }
@@ -92,7 +98,8 @@ void TZorbelFile::SaveToStream(plat::TStream& stream) const { Lines.SaveToStream
 // ---------------------------------------------------------------- line helpers
 
 int TZorbelFile::GetLineKind(std::string_view line) {
-    // Trimmed without a copy: the index looks at every line of the document.
+    if (IsPlainContent(line)) return kLineContent;
+    // Trimmed without a copy.
     const std::string_view t = plat::TrimmedView(line);
     if (t.empty() || t[0] != '<') return kLineContent;
     const size_t eq = t.find('=');
@@ -166,6 +173,7 @@ bool TZorbelFile::BuildIndex() {
     Index.Clear();
     for (int32_t i = 0; i < Lines.Count(); ++i) {
         const std::string_view line = Lines.View(i);
+        if (IsPlainContent(line)) continue;
         const int kind = GetLineKind(line);
         if (kind == kLineContent) continue;
         if (kind == kLineUnknownTag) {

@@ -1,6 +1,8 @@
 // Memory for a large document held whole (its text and its table of lines). Large blocks are
 // mapped directly and marked for huge pages: a million-line document touches tens of megabytes
 // of fresh memory at once, and taking it a few pages at a time costs more than reading the file.
+// Freed large blocks are kept (up to a bound) for the next ones, so that a document opened after
+// another reuses memory already in place.
 #ifndef PLATFORM_BIGMEM_H
 #define PLATFORM_BIGMEM_H
 

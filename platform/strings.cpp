@@ -5,6 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/streams.h"
@@ -23,26 +27,31 @@ struct TStringList::Block {
 
 namespace {
 
-// The first CR or LF at or after p, or end. Sixteen bytes are tested at once: documents are
-// mostly lines of a few dozen bytes, and a byte-by-byte scan would cost more than the read.
-const char* FindBreak(const char* p, const char* end) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    while (end - p >= 16) {
-        Bytes block;
-        std::memcpy(&block, p, sizeof block);
-        const auto hit = (block == '\r') | (block == '\n');
-        uint64_t half[2];
-        std::memcpy(half, &hit, sizeof half);
-        if ((half[0] | half[1]) != 0) {
-            const int at = half[0] != 0 ? 0 : 1;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[at])
-                                                                       : std::countl_zero(half[at]);
-            return p + at * 8 + bit / 8;
+constexpr size_t kStep = 64;
+
+// One bit per byte of the kStep bytes at p (at most n of them), set at CR, LF and NUL: the
+// bytes that end a line or the text. Lines of a document run to a few dozen bytes, so the
+// breaks are found a step at a time rather than by a search per line.
+uint64_t BreakBits(const char* p, size_t n) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    if (n >= kStep) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        for (size_t k = 0; k < kStep; k += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
+                                              _mm_cmpeq_epi8(b, nul));
+            bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << k;
         }
-        p += 16;
+        return bits;
     }
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    return p;
+#endif
+    n = std::min(n, kStep);
+    for (size_t k = 0; k < n; ++k)
+        if (p[k] == '\r' || p[k] == '\n' || p[k] == '\0') bits |= uint64_t{1} << k;
+    return bits;
 }
 
 }  // namespace
@@ -96,26 +105,33 @@ void TStringList::Unhold() const {
 
 void TStringList::Hold(std::shared_ptr<const Block> text, size_t size) {
     Clear();
-    if (const void* nul = std::memchr(text->data, '\0', size)) size = static_cast<size_t>(static_cast<const char*>(nul) - text->data);
     text_ = std::move(text);
     textData_ = text_->data;
     const char* const data = textData_;
-    const char* const end = data + size;
     // Lines of a document run to a few dozen bytes; a longer guess costs only address space.
     entries_.reserve(size / 16 + 16);
-    const char* p = data;
-    while (p < end) {
-        const char* const lineEnd = FindBreak(p, end);
-        const auto pos = static_cast<size_t>(p - data);
-        const auto length = static_cast<size_t>(lineEnd - p);
+    const auto add = [this, data](size_t pos, size_t length) {
         if (pos < kOwned && length < kOwned)
             entries_.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(length)});
         else
-            entries_.push_back(NewOwned(std::string(p, length)));  // beyond what a place can say
-        if (lineEnd == end) break;
-        p = lineEnd + 1;
-        if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
+            entries_.push_back(NewOwned(std::string(data + pos, length)));  // beyond what a place can say
+    };
+    // The text is split in one pass that also finds a NUL, which ends it.
+    size_t start = 0;  // of the line being read
+    for (size_t step = 0; step < size; step += kStep) {
+        for (uint64_t bits = BreakBits(data + step, size - step); bits != 0; bits &= bits - 1) {
+            const size_t at = step + static_cast<size_t>(std::countr_zero(bits));
+            if (at < start) continue;  // the LF of a CR LF
+            if (data[at] == '\0') {
+                size = at;
+                break;
+            }
+            add(start, at - start);
+            start = at + 1;
+            if (data[at] == '\r' && start < size && data[start] == '\n') ++start;
+        }
     }
+    if (start < size) add(start, size - start);  // a last line without an end
 }
 
 // ---------------------------------------------------------------- lines

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ TStringList Held(std::string_view text) {
 TEST(StringListText, SplitsLikeTheLineRules) {
     const std::string x15(15, 'x');
     const std::string x16(16, 'x');
+    const std::string x63(63, 'x');
+    const std::string x64(64, 'x');
     struct Case {
         const char* name;
         std::string text;
@@ -81,6 +84,13 @@ TEST(StringListText, SplitsLikeTheLineRules) {
         {"break after a full step", x16 + x16 + "\r\n" + x16},
         {"tail shorter than a step", x16 + "\r\nab\rcd\n"},
         {"double-byte trail bytes are no breaks", testutil::sj("ソ表\r\n") + x15 + testutil::sj("能")},
+        // The same at the splitter's sixty-four-byte steps, and a NUL past the first step.
+        {"crlf across a long step", x63 + "\r\nnext"},
+        {"cr last of a long step", x63 + "\rnext"},
+        {"lf first of a long step", x64 + "\nnext"},
+        {"nul after a long step", x64 + "a\r\n" + std::string(1, '\0') + "b\r\n"},
+        {"nul in a short tail", x64 + x16 + std::string("c\0\r\nd", 5)},
+        {"cr before a nul", x63 + std::string("\r\0\n", 3)},
     };
     for (const Case& c : cases) {
         const Model model = Split(c.text);
@@ -111,6 +121,13 @@ TEST(StringListText, GeneratedTextsSplitLikeTheRules) {
         for (char& c : text) c = alphabet[next() % sizeof alphabet];
         if (round % 7 == 0) text += std::string(next() % 40, 'z');
         ExpectSame(Held(text), Split(text), "round " + std::to_string(round));
+    }
+    // Longer texts, across several steps, now and then cut short by a NUL.
+    for (int round = 0; round < 300; ++round) {
+        std::string text(next() % 400, ' ');
+        for (char& c : text) c = alphabet[next() % sizeof alphabet];
+        if (round % 5 == 0 && !text.empty()) text[next() % text.size()] = '\0';
+        ExpectSame(Held(text), Split(text), "long round " + std::to_string(round));
     }
 }
 
@@ -231,4 +248,26 @@ TEST(StringListText, AFailedReadKeepsTheLines) {
     stream.SetPosition(0);
     EXPECT_THROW(list.LoadFromStream(stream), plat::EReadError);
     ExpectSame(list, {"kept", "lines"}, "after the failed read");
+}
+
+TEST(StringListText, LargeTextsKeepTheirOwnMemory) {
+    // Texts large enough for the memory kept for reuse: one freed while another is held, then two
+    // more taking its text's and its line table's memory, none disturbing the others' lines.
+    const auto make = [](char fill, size_t lines, size_t width) {
+        Model model;
+        for (size_t i = 0; i < lines; ++i) model.push_back(std::string(width, fill) + std::to_string(i));
+        return model;
+    };
+    const Model a = make('a', 40000, 60);  // about 2.7 MB of text, 1.3 MB of table
+    const Model b = make('b', 30000, 50);
+    const Model c = make('c', 20000, 70);  // a text the size of the first's table
+    const Model d = make('d', 60000, 40);  // a text and a table the sizes of the first's
+    auto first = std::make_unique<TStringList>(Held(Join(a)));
+    const TStringList second = Held(Join(b));
+    first.reset();
+    const TStringList third = Held(Join(c));
+    const TStringList fourth = Held(Join(d));
+    ExpectSame(second, b, "second");
+    ExpectSame(third, c, "third");
+    ExpectSame(fourth, d, "fourth");
 }
