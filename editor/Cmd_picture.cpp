@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "editor/Cmd_dialog.h"
-#include "editor/Frmvalue.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Scrn_set.h"
 #include "platform/cp932.h"
@@ -11,6 +10,16 @@
 #include "platform/files.h"
 
 namespace editor {
+
+bool TAreaCommandDialog::Execute(core::TZorbelCommand& command) {
+    if (!TCommandDialog::Execute(command)) return false;
+    if (frmScreenSet != nullptr) frmScreenSet->ApplyChanges();
+    return true;
+}
+
+void TAreaCommandDialog::BeforeRun() {
+    if (frmScreenSet != nullptr) frmScreenSet->ClearChanged();
+}
 
 void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& area, uint8_t* autoSize) {
     TfrmScreenSet* picker = frmScreenSet;
@@ -48,11 +57,6 @@ bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector
         values.push_back(value);
     }
     return true;
-}
-
-void PopupKeypadWith(QComboBox* field, uint8_t mode, TZorbelCtrl* ctrl) {
-    if (frmValueEdit != nullptr) frmValueEdit->ZorbelCtrl = ctrl;
-    PopupKeypad(field, mode, ctrl);
 }
 
 std::string ChooseExistingPicture(TZorbelCtrl& ctrl) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -23,18 +24,6 @@ constexpr char kHelpPage[] = "help_config2.htm";
 
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-    auto* button = Named(new QPushButton(Q(caption), owner), name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
@@ -48,8 +37,8 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     tabHelp = Named(new QWidget, "tabHelp");
     edtLocalHelpPath = Named(new QLineEdit(tabHelp), "edtLocalHelpPath");
     edtNetworkHelpPath = Named(new QLineEdit(tabHelp), "edtNetworkHelpPath");
-    btnLocalHelpPath_Default = MakeButton(tabHelp, "btnLocalHelpPath_Default", "デフォルトに戻す");
-    btnNetworkHelpPath_Default = MakeButton(tabHelp, "btnNetworkHelpPath_Default", "デフォルトに戻す");
+    btnLocalHelpPath_Default = NewButton(tabHelp, "btnLocalHelpPath_Default", "デフォルトに戻す");
+    btnNetworkHelpPath_Default = NewButton(tabHelp, "btnNetworkHelpPath_Default", "デフォルトに戻す");
     chkNetworkConnect =
         Named(new QCheckBox(Q("ローカルヘルプが見つからないときはネットワークを参照する"), tabHelp), "chkNetworkConnect");
     chkNetworkConnectAsk = Named(new QCheckBox(Q("ネットワークに接続する前に確認する"), tabHelp), "chkNetworkConnectAsk");
@@ -66,10 +55,10 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     PageControl->addTab(tabHelp, Q("ヘルプの設定"));
     PageControl->setCurrentWidget(tabHelp);
 
-    btnOK = MakeButton(this, "btnOK", "OK");
+    btnOK = NewButton(this, "btnOK", "OK");
     btnOK->setDefault(true);
-    btnCancel = MakeButton(this, "btnCancel", "Cancel");
-    btnHelp = MakeButton(this, "btnHelp", "Help");
+    btnCancel = NewButton(this, "btnCancel", "Cancel");
+    btnHelp = NewButton(this, "btnHelp", "Help");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {btnOK, btnCancel, btnHelp}) buttons->addWidget(button);
