@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <limits>
 
+#include "core/lay_ctrl.h"
 #include "core/var_ctrl.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
@@ -46,6 +49,19 @@ void AddFileRow(QGridLayout* grid, int row, QWidget* parent, const char* caption
     grid->addWidget(button, row + 1, 1);
 }
 
+void AddSettingsButtons(QWidget& window, QWidget* pages, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help) {
+    ok = NewButton(&window, "btnOK", "OK");
+    ok->setDefault(true);
+    cancel = NewButton(&window, "btnCancel", "Cancel");
+    help = NewButton(&window, "btnHelp", "Help");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {ok, cancel, help}) buttons->addWidget(button);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(pages, 1);
+    layout->addLayout(buttons);
+}
+
 QComboBox* NewList(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
     auto* combo = NewControl<QComboBox>(parent, name);
     for (const char* item : items) combo->addItem(QString::fromUtf8(item));
@@ -71,6 +87,10 @@ plat::TStringList StringVarNames(TZorbelCtrl* ctrl, bool system) {
     plat::TStringList names;
     if (ctrl != nullptr && ctrl->Variables) ctrl->Variables->GetStringVarList(names, ListOption(system));
     return names;
+}
+
+plat::TStringList LayerNames(TZorbelCtrl* ctrl) {
+    return ctrl != nullptr && ctrl->Layers ? ctrl->Layers->NameList : plat::TStringList();
 }
 
 void ShowTime(QComboBox* value, QComboBox* unit, int32_t milliseconds) {

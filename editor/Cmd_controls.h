@@ -55,6 +55,10 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* utf8);
 void AddFileRow(QGridLayout* grid, int row, QWidget* parent, const char* caption, QLineEdit*& edit,
                 QPushButton*& button);
 
+// Lays a settings window out: its pages above a row of the buttons "OK" (the default one),
+// "Cancel" and "Help", which it makes.
+void AddSettingsButtons(QWidget& window, QWidget* pages, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help);
+
 // A drop-down list (no typing) with fixed UTF-8 items and no selection.
 QComboBox* NewList(QWidget* parent, const char* name, std::initializer_list<const char*> items = {});
 
@@ -65,6 +69,9 @@ QLabel* Header(const char* utf8, QWidget* parent);
 // with the system variables after the declared ones. Empty without a controller.
 plat::TStringList ValueVarNames(TZorbelCtrl* ctrl, bool system);
 plat::TStringList StringVarNames(TZorbelCtrl* ctrl, bool system);
+
+// The document's layer names in their order; empty without a controller.
+plat::TStringList LayerNames(TZorbelCtrl* ctrl);
 
 // Time fields: a value box beside a unit list whose item 0 is seconds and item 1 milliseconds.
 // A time of whole seconds is shown in seconds, any other in milliseconds.

@@ -67,10 +67,7 @@ TfrmCmdGraphicDraw::TfrmCmdGraphicDraw(QWidget* owner)
 }
 
 void TfrmCmdGraphicDraw::LoadCommand(const core::TZorbelCommand& command) {
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        FillCombo(cmbSelectLayer, ZorbelCtrl->Layers->NameList);
-    else
-        FillCombo(cmbSelectLayer, std::vector<std::string>{});
+    FillCombo(cmbSelectLayer, LayerNames(ZorbelCtrl));
     SetTextOf(edtFileName, command.ReadString(keys::FileName, keys::FileNameDefault));
     chkScrnRefresh->setChecked(command.ReadBool(keys::ScrnRefresh, keys::ScrnRefreshDefault));
     cmbEffect->setCurrentIndex(

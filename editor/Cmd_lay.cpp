@@ -115,10 +115,7 @@ void TfrmCmdLayerCtrl::BeforeRun() {
 }
 
 void TfrmCmdLayerCtrl::LoadCommand(const core::TZorbelCommand& command) {
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        FillCombo(cmbSelectLayer, ZorbelCtrl->Layers->NameList);
-    else
-        FillCombo(cmbSelectLayer, std::vector<std::string>{});
+    FillCombo(cmbSelectLayer, LayerNames(ZorbelCtrl));
     ComboSelectText(cmbSelectLayer, command.ReadString(keys::Name, keys::NameDefault));
     chkScrnRefresh->setChecked(command.ReadBool(keys::ScrnRefresh, keys::ScrnRefreshDefault));
     chkViewMode->setChecked(command.ReadBool(keys::VisibleChange, keys::VisibleChangeDefault));

@@ -11,10 +11,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "editor/Cmd_controls.h"
 #include "core/cmd_keys.h"
-#include "editor/Oqy_ctrl.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Cmd_picture.h"
+#include "editor/Oqy_ctrl.h"
 #include "platform/dialogs.h"
 
 namespace editor {
@@ -104,9 +104,9 @@ bool TfrmCmdMessageDraw::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmCmdMessageDraw::LoadCommand(const core::TZorbelCommand& command) {
     Text = command.ReadString(keys::Text, keys::TextDefault);
+    const plat::TStringList names = LayerNames(ZorbelCtrl);
     std::vector<std::string> layers{core::cmdkeys::TextLayerName()};
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        for (const std::string& name : ZorbelCtrl->Layers->NameList.Lines()) layers.push_back(name);
+    layers.insert(layers.end(), names.Lines().begin(), names.Lines().end());
     FillCombo(cmbSelectLayer, layers);
     ComboSelectText(cmbSelectLayer, command.ReadString(keys::Layer, keys::LayerDefault()));
     const bool none = command.ReadString(keys::Effect, keys::EffectDefault) == keys::EffectNone;

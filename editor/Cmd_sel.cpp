@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/cmd_keys.h"
-#include "editor/Oqy_ctrl.h"
 #include "editor/Cmd_controls.h"
 #include "editor/Cmd_picture.h"
+#include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 
@@ -112,9 +112,7 @@ void TfrmCmdSelect::LoadCommand(const core::TZorbelCommand& command) {
     const bool fromLayer = command.ReadBool(keys::AreaImport, keys::AreaImportDefault);
     rbAreaFromLayer->setChecked(fromLayer);
     rbAreaFromCustom->setChecked(!fromLayer);
-    plat::TStringList layers;
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers) layers = ZorbelCtrl->Layers->NameList;
-    FillCombo(cmbAreaFromLayer, layers);
+    FillCombo(cmbAreaFromLayer, LayerNames(ZorbelCtrl));
     SetTextOf(cmbAreaFromLayer, command.ReadString(keys::AreaImportLayer, keys::AreaImportLayerDefault));
 
     AreaLeft = command.ReadInteger(keys::AreaLeft, keys::AreaDefault);

@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
@@ -55,16 +53,7 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     PageControl->addTab(tabHelp, Q("ヘルプの設定"));
     PageControl->setCurrentWidget(tabHelp);
 
-    btnOK = NewButton(this, "btnOK", "OK");
-    btnOK->setDefault(true);
-    btnCancel = NewButton(this, "btnCancel", "Cancel");
-    btnHelp = NewButton(this, "btnHelp", "Help");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* button : {btnOK, btnCancel, btnHelp}) buttons->addWidget(button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
     resize(420, 260);
 
     const auto guarded = [this](void (TfrmConfig::*handler)()) {

@@ -16,7 +16,6 @@
 #include "core/head_keys.h"
 #include "editor/Cmd_controls.h"
 #include "editor/Cmd_dialog.h"
-#include "editor/Frmvalue.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -109,16 +108,7 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     legacy->addStretch();
     PageControl->addTab(tabLegacy, Q("上級者向けの設定"));
 
-    btnOK = NewButton(this, "btnOK", "OK");
-    btnOK->setDefault(true);
-    btnCancel = NewButton(this, "btnCancel", "Cancel");
-    btnHelp = NewButton(this, "btnHelp", "Help");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* button : {btnOK, btnCancel, btnHelp}) buttons->addWidget(button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
     resize(440, 300);
 
     const auto guarded = [this](void (TfrmSystemSet::*handler)()) {
