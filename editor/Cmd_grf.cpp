@@ -115,15 +115,8 @@ void TfrmCmdGraphicDraw::btnPositionClick() {
     content.PictureMode = 1;
     content.FileName = TextOf(edtFileName);
     content.AutoSize = AutoSize ? 1 : 0;
-    TPickedArea area{AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop};
     uint8_t autoSize = content.AutoSize;
-    PickArea(ZorbelCtrl, content, area, &autoSize);
-    AreaLeft = area.Left;
-    AreaTop = area.Top;
-    AreaWidth = area.Width;
-    AreaHeight = area.Height;
-    ViewLeft = area.ViewLeft;
-    ViewTop = area.ViewTop;
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop, &autoSize);
     AutoSize = autoSize != 0;
     UpdateControls();
 }

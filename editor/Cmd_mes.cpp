@@ -142,14 +142,7 @@ void TfrmCmdMessageDraw::btnPositionClick() {
     MemoToText();
     TPickerContent content;
     content.Message = Text;
-    TPickedArea area{AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop};
-    PickArea(ZorbelCtrl, content, area);
-    AreaLeft = area.Left;
-    AreaTop = area.Top;
-    AreaWidth = area.Width;
-    AreaHeight = area.Height;
-    ViewLeft = area.ViewLeft;
-    ViewTop = area.ViewTop;
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop);
 }
 
 }  // namespace editor

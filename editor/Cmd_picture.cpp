@@ -46,6 +46,18 @@ void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& are
     if (autoSize != nullptr) *autoSize = picker->AutoSize;
 }
 
+void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, int32_t& left, int32_t& top, int32_t& width,
+              int32_t& height, int32_t& viewLeft, int32_t& viewTop, uint8_t* autoSize) {
+    TPickedArea area{left, top, width, height, viewLeft, viewTop};
+    PickArea(ctrl, content, area, autoSize);
+    left = area.Left;
+    top = area.Top;
+    width = area.Width;
+    height = area.Height;
+    viewLeft = area.ViewLeft;
+    viewTop = area.ViewTop;
+}
+
 bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector<int32_t>& values) {
     values.clear();
     for (const QComboBox* field : fields) {

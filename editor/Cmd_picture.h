@@ -53,6 +53,9 @@ struct TPickerContent {
 // takes the picker's values back however the picker was closed, so its close box keeps what was
 // dragged. autoSize (when given) goes back likewise. Nothing happens without a picker.
 void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& area, uint8_t* autoSize = nullptr);
+// The same for a dialog that keeps the six values in fields of its own.
+void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, int32_t& left, int32_t& top, int32_t& width,
+              int32_t& height, int32_t& viewLeft, int32_t& viewTop, uint8_t* autoSize = nullptr);
 
 // The fields' texts as integers. False after the coordinate warning when one of them holds a
 // variable, another non-number or a negative number; the picker cannot show such a place.

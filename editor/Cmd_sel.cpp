@@ -167,14 +167,7 @@ void TfrmCmdSelect::cmbTimeValueDropDown() { PopupKeypad(cmbTimeValue, 0, Zorbel
 void TfrmCmdSelect::btnPositionClick() {
     TPickerContent content;
     content.Message = PickerLabel();
-    TPickedArea area{AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop};
-    PickArea(ZorbelCtrl, content, area);
-    AreaLeft = area.Left;
-    AreaTop = area.Top;
-    AreaWidth = area.Width;
-    AreaHeight = area.Height;
-    ViewLeft = area.ViewLeft;
-    ViewTop = area.ViewTop;
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop);
 }
 
 void TfrmCmdSelect::CheckBoxChange() { UpdateControls(); }
