@@ -178,7 +178,7 @@ void TValueCombo::showPopup() {
 void PopupKeypad(QComboBox* combo, uint8_t mode, TZorbelCtrl* ctrl) {
     if (frmValueEdit == nullptr) return;
     frmValueEdit->Mode = mode;
-    if (mode != 0) frmValueEdit->ZorbelCtrl = ctrl;
+    frmValueEdit->ZorbelCtrl = ctrl;
     frmValueEdit->Popup(combo);
 }
 

@@ -97,7 +97,7 @@ public:
 };
 
 // The shared keypad under the combo box in a mode (0 digits, 1 and declared numeric variables,
-// 2 and system variables); the controller is handed over for modes 1 and 2.
+// 2 and system variables), after it was handed the dialog's controller.
 void PopupKeypad(QComboBox* combo, uint8_t mode, TZorbelCtrl* ctrl);
 
 // A caption label, as the forms put one beside or above each control.

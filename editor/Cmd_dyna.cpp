@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
-#include "editor/Scrn_set.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -28,14 +28,6 @@
 namespace editor {
 
 namespace keys = core::cmdkeys::DynamicLayer;
-
-std::string TextToMemoText(const std::string& text) {
-    // "#" is never the second byte of a double-byte character, so bytes can be replaced.
-    std::string memo = text;
-    for (char& c : memo)
-        if (c == '#') c = '\n';
-    return memo;
-}
 
 std::string MemoTextToText(const std::string& memo) {
     if (memo.empty()) return {};
@@ -59,32 +51,6 @@ std::string MemoTextToText(const std::string& memo) {
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-    return Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-}
-
-QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
-    auto* combo = Named(new QComboBox(parent), name);
-    std::vector<std::string> texts;
-    for (const char* item : items) texts.push_back(plat::J(item));
-    FillCombo(combo, texts);
-    return combo;
-}
-
-// The item of the first word equal to text, else 0.
-template <size_t N>
-int WordIndex(const std::array<const char*, N>& words, const std::string& text) {
-    for (size_t i = 0; i < N; ++i)
-        if (text == words[i]) return static_cast<int>(i);
-    return 0;
-}
-
 // The word of the selected item; the first word for any other item.
 template <size_t N>
 const char* ItemWord(const std::array<const char*, N>& words, const QComboBox* combo) {
@@ -102,7 +68,7 @@ int CheckedIndex(const std::array<QRadioButton*, 4>& row) {
 }  // namespace
 
 TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
-    : TCommandDialog(owner, "frmCmdDynamicLayer", "ダイナミックレイヤーの作成", "help_cmddynalay.htm",
+    : TAreaCommandDialog(owner, "frmCmdDynamicLayer", "ダイナミックレイヤーの作成", "help_cmddynalay.htm",
                      TDialogKeys::OkAndCancel) {
     auto* body = new QVBoxLayout(Body);
     PageControl = Named(new QTabWidget(Body), "PageControl");
@@ -111,7 +77,7 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     // Basic.
     tabBasic = Named(new QWidget(PageControl), "tabBasic");
     auto* basic = new QGridLayout(tabBasic);
-    cmbLayerType = List(tabBasic, "cmbLayerType", {"表示しない", "イメージを表示", "テキストを表示"});
+    cmbLayerType = NewList(tabBasic, "cmbLayerType", {"表示しない", "イメージを表示", "テキストを表示"});
     auto area = [this](const char* name) {
         auto* combo = Named(new TValueCombo(tabBasic), name);
         combo->OnDropDown = [this, combo] { cmbValueDropDown(combo); };
@@ -144,7 +110,7 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     edtImageFile = Named(new QLineEdit(tabImage), "edtImageFile");
     btnImageFileSet = Named(new QPushButton(QString::fromUtf8("参照(&S)"), tabImage), "btnImageFileSet");
     btnImageFileSet->setAutoDefault(false);
-    chkAnimeCount = Check(tabImage, "chkAnimeCount", "画像をアニメーション表示させる （画像を左右方向に分割）");
+    chkAnimeCount = NewCheck(tabImage, "chkAnimeCount", "画像をアニメーション表示させる （画像を左右方向に分割）");
     cmbAnimeCount = Named(new TValueCombo(tabImage), "cmbAnimeCount");
     cmbAnimeCount->OnDropDown = [this] { cmbValueOnlyDropDown(cmbAnimeCount); };
     auto* animeBox = new QWidget(tabImage);
@@ -169,8 +135,8 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     // Image 2: the state pictures.
     tabImageDiv = Named(new QWidget(PageControl), "tabImageDiv");
     auto* divide = new QGridLayout(tabImageDiv);
-    chkImageDivide = Check(tabImageDiv, "chkImageDivide", "状態に応じて画像を変化させる （画像を上下方向に分割）");
-    cmbDivideCount = List(tabImageDiv, "cmbDivideCount", {"２分割", "３分割", "４分割"});
+    chkImageDivide = NewCheck(tabImageDiv, "chkImageDivide", "状態に応じて画像を変化させる （画像を上下方向に分割）");
+    cmbDivideCount = NewList(tabImageDiv, "cmbDivideCount", {"２分割", "３分割", "４分割"});
     divide->addWidget(chkImageDivide, 0, 0, 1, 2);
     divide->addWidget(Caption("イメージ分割数", tabImageDiv), 1, 0);
     divide->addWidget(cmbDivideCount, 1, 1);
@@ -209,13 +175,13 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     // Click.
     tabClick = Named(new QWidget(PageControl), "tabClick");
     auto* click = new QGridLayout(tabClick);
-    cmbClickMode = List(tabClick, "cmbClickMode", {"無効", "不透過部分のみ有効", "すべての範囲を有効"});
-    cmbCall = List(tabClick, "cmbCall",
+    cmbClickMode = NewList(tabClick, "cmbClickMode", {"無効", "不透過部分のみ有効", "すべての範囲を有効"});
+    cmbCall = NewList(tabClick, "cmbCall",
                    {"クリックされたとき、以下のページに移動する", "クリックされたとき、サブルーチンコールする"});
     cmbBookName = Named(new QComboBox(tabClick), "cmbBookName");
     cmbPageName = Named(new QComboBox(tabClick), "cmbPageName");
-    chkCursorChange = Check(tabClick, "chkCursorChange", "フォーカス時にマウスカーソルを変化させる");
-    chkClickableClear = Check(tabClick, "chkClickableClear", "選択時にダイナミックレイヤーを全て消去する");
+    chkCursorChange = NewCheck(tabClick, "chkCursorChange", "フォーカス時にマウスカーソルを変化させる");
+    chkClickableClear = NewCheck(tabClick, "chkClickableClear", "選択時にダイナミックレイヤーを全て消去する");
     click->addWidget(Caption("クリッカブル動作の指定", tabClick), 0, 0);
     click->addWidget(cmbClickMode, 0, 1);
     click->addWidget(Caption("クリックされたときの動作", tabClick), 1, 0);
@@ -234,9 +200,9 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     auto* system = new QGridLayout(tabSystem);
     cmbAttrID = Named(new TValueCombo(tabSystem), "cmbAttrID");
     cmbAttrID->OnDropDown = [this] { cmbValueOnlyDropDown(cmbAttrID); };
-    cmbActiveMode = List(tabSystem, "cmbActiveMode",
+    cmbActiveMode = NewList(tabSystem, "cmbActiveMode",
                          {"自動", "アクティブにしない", "Waitモード時のみ有効", "Wait/MessageWaitモード時に有効"});
-    chkKeepExecuteMode = Check(tabSystem, "chkKeepExecuteMode", "実行モードを保持する （サブルーチンコール時のみ有効）");
+    chkKeepExecuteMode = NewCheck(tabSystem, "chkKeepExecuteMode", "実行モードを保持する （サブルーチンコール時のみ有効）");
     system->addWidget(Caption("※上級者向けの設定です （変更しないで下さい）", tabSystem), 0, 0, 1, 2);
     system->addWidget(Caption("AttrID （0～999まで）", tabSystem), 1, 0);
     system->addWidget(cmbAttrID, 1, 1);
@@ -255,20 +221,14 @@ TfrmCmdDynamicLayer::TfrmCmdDynamicLayer(QWidget* owner)
     connect(btnAreaSet, &QPushButton::clicked, this, [this] { plat::Guarded([this] { btnAreaSetClick(); }); });
 }
 
-bool TfrmCmdDynamicLayer::Execute(core::TZorbelCommand& command) {
-    if (!TCommandDialog::Execute(command)) return false;
-    if (frmScreenSet != nullptr) frmScreenSet->ApplyChanges();
-    return true;
-}
-
 void TfrmCmdDynamicLayer::BeforeRun() {
-    if (frmScreenSet != nullptr) frmScreenSet->ClearChanged();
+    TAreaCommandDialog::BeforeRun();
     PageControl->setCurrentWidget(tabBasic);
 }
 
 void TfrmCmdDynamicLayer::LoadCommand(const core::TZorbelCommand& command) {
     const std::string type = command.ReadString(keys::Type, keys::TypeDefault);
-    cmbLayerType->setCurrentIndex(WordIndex(keys::TypeWords, type));
+    cmbLayerType->setCurrentIndex(WordIndex(keys::TypeWords, type, 0));
     SetTextOf(cmbLeft, command.ReadString(keys::AreaLeft, keys::AreaDefault));
     SetTextOf(cmbTop, command.ReadString(keys::AreaTop, keys::AreaDefault));
     SetTextOf(cmbWidth, command.ReadString(keys::AreaWidth, keys::AreaDefault));
@@ -303,7 +263,7 @@ void TfrmCmdDynamicLayer::LoadCommand(const core::TZorbelCommand& command) {
     TextToMemo(command.ReadString(keys::TextText, keys::TextTextDefault));
 
     const std::string mode = command.ReadString(keys::ClickableMode, keys::ClickableModeDefault);
-    cmbClickMode->setCurrentIndex(WordIndex(keys::ClickableModeWords, mode));
+    cmbClickMode->setCurrentIndex(WordIndex(keys::ClickableModeWords, mode, 0));
     const std::string book = command.ReadString(keys::ClickableBookName, keys::ClickableNameDefault);
     const std::string page = command.ReadString(keys::ClickablePageName, keys::ClickableNameDefault);
     SetBookList(book);
@@ -315,7 +275,7 @@ void TfrmCmdDynamicLayer::LoadCommand(const core::TZorbelCommand& command) {
 
     SetTextOf(cmbAttrID, command.ReadString(keys::AttrID, "0"));
     cmbActiveMode->setCurrentIndex(
-        WordIndex(keys::ActiveModeWords, command.ReadString(keys::ActiveMode, keys::ActiveModeDefault)));
+        WordIndex(keys::ActiveModeWords, command.ReadString(keys::ActiveMode, keys::ActiveModeDefault), 0));
     chkKeepExecuteMode->setChecked(
         command.ReadBool(keys::ClickableKeepExecuteMode, keys::ClickableKeepExecuteModeDefault));
     UpdateControls();
@@ -425,8 +385,8 @@ void TfrmCmdDynamicLayer::btnImageFileSetClick() {
     if (!name.empty()) SetTextOf(edtImageFile, name);
 }
 
-void TfrmCmdDynamicLayer::cmbValueDropDown(QComboBox* combo) { PopupKeypadWith(combo, 1, ZorbelCtrl); }
-void TfrmCmdDynamicLayer::cmbValueOnlyDropDown(QComboBox* combo) { PopupKeypadWith(combo, 0, ZorbelCtrl); }
+void TfrmCmdDynamicLayer::cmbValueDropDown(QComboBox* combo) { PopupKeypad(combo, 1, ZorbelCtrl); }
+void TfrmCmdDynamicLayer::cmbValueOnlyDropDown(QComboBox* combo) { PopupKeypad(combo, 0, ZorbelCtrl); }
 
 void TfrmCmdDynamicLayer::btnAreaSetClick() {
     const int type = cmbLayerType->currentIndex();

@@ -6,7 +6,8 @@
 #include <array>
 #include <string>
 
-#include "editor/Cmd_dialog.h"
+#include "editor/Cmd_controls.h"
+#include "editor/Cmd_picture.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -19,18 +20,14 @@ class QTabWidget;
 
 namespace editor {
 
-// The stored one-line text ("#" between lines) as the memo's text, lines joined with "\n".
-std::string TextToMemoText(const std::string& text);
 // The memo's text back into the stored form: every line break becomes "#", one that ends an
 // empty line " #"; carriage returns are dropped and a single trailing line break is not kept.
 std::string MemoTextToText(const std::string& memo);
 
-class TfrmCmdDynamicLayer : public TCommandDialog {
+class TfrmCmdDynamicLayer : public TAreaCommandDialog {
 public:
     explicit TfrmCmdDynamicLayer(QWidget* owner = nullptr);
 
-    // Also places what the picker showed into its background after OK.
-    bool Execute(core::TZorbelCommand& command);
     void LoadCommand(const core::TZorbelCommand& command) override;
     void SaveCommand(core::TZorbelCommand& command) override;
 

@@ -9,9 +9,9 @@
 #include <array>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
-#include "editor/Scrn_set.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 
@@ -26,16 +26,10 @@ constexpr std::array<const char*, 11> kEffectItems{"エフェクトを使用し�
                                                    "カーテン（上）", "ランダムパネル", "モザイク", "ウェーブ",
                                                    "ズームアップ", "ズームダウン", "ブラインド", "正方形ブロック"};
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 }  // namespace
 
 TfrmCmdGraphicDraw::TfrmCmdGraphicDraw(QWidget* owner)
-    : TCommandDialog(owner, "frmCmdGraphicDraw", "グラフィックの表示", "help_cmdgraphic.htm", TDialogKeys::None) {
+    : TAreaCommandDialog(owner, "frmCmdGraphicDraw", "グラフィックの表示", "help_cmdgraphic.htm", TDialogKeys::None) {
     auto* grid = new QGridLayout(Body);
     edtFileName = Named(new QLineEdit(Body), "edtFileName");
     btnFileNameSet = Named(new QPushButton(QString::fromUtf8("参照(&S)"), Body), "btnFileNameSet");
@@ -72,27 +66,12 @@ TfrmCmdGraphicDraw::TfrmCmdGraphicDraw(QWidget* owner)
     connect(chkSetPosition, &QCheckBox::clicked, this, [this] { chkSetPositionClick(); });
 }
 
-bool TfrmCmdGraphicDraw::Execute(core::TZorbelCommand& command) {
-    if (!TCommandDialog::Execute(command)) return false;
-    if (frmScreenSet != nullptr) frmScreenSet->ApplyChanges();
-    return true;
-}
-
-void TfrmCmdGraphicDraw::BeforeRun() {
-    if (frmScreenSet != nullptr) frmScreenSet->ClearChanged();
-}
-
 void TfrmCmdGraphicDraw::LoadCommand(const core::TZorbelCommand& command) {
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        FillCombo(cmbSelectLayer, ZorbelCtrl->Layers->NameList);
-    else
-        FillCombo(cmbSelectLayer, std::vector<std::string>{});
+    FillCombo(cmbSelectLayer, LayerNames(ZorbelCtrl));
     SetTextOf(edtFileName, command.ReadString(keys::FileName, keys::FileNameDefault));
     chkScrnRefresh->setChecked(command.ReadBool(keys::ScrnRefresh, keys::ScrnRefreshDefault));
-    cmbEffect->setCurrentIndex(0);
-    const std::string effect = command.ReadString(keys::EffectType, keys::EffectTypeDefault);
-    for (size_t i = 0; i < keys::EffectTypeWords.size(); ++i)
-        if (effect == keys::EffectTypeWords[i]) cmbEffect->setCurrentIndex(static_cast<int>(i));
+    cmbEffect->setCurrentIndex(
+        WordIndex(keys::EffectTypeWords, command.ReadString(keys::EffectType, keys::EffectTypeDefault), 0));
     chkEffectAreaLimit->setChecked(command.ReadBool(keys::EffectAreaLimit, keys::EffectAreaLimitDefault));
     ComboSelectText(cmbSelectLayer, command.ReadString(keys::Layer, keys::LayerDefault()));
     chkSetPosition->setChecked(command.ReadBool(keys::LayerMove, keys::LayerMoveDefault));
@@ -136,15 +115,8 @@ void TfrmCmdGraphicDraw::btnPositionClick() {
     content.PictureMode = 1;
     content.FileName = TextOf(edtFileName);
     content.AutoSize = AutoSize ? 1 : 0;
-    TPickedArea area{AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop};
     uint8_t autoSize = content.AutoSize;
-    PickArea(ZorbelCtrl, content, area, &autoSize);
-    AreaLeft = area.Left;
-    AreaTop = area.Top;
-    AreaWidth = area.Width;
-    AreaHeight = area.Height;
-    ViewLeft = area.ViewLeft;
-    ViewTop = area.ViewTop;
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop, &autoSize);
     AutoSize = autoSize != 0;
     UpdateControls();
 }

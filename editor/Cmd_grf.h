@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editor/Cmd_dialog.h"
+#include "editor/Cmd_picture.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,12 +14,10 @@ class QPushButton;
 
 namespace editor {
 
-class TfrmCmdGraphicDraw : public TCommandDialog {
+class TfrmCmdGraphicDraw : public TAreaCommandDialog {
 public:
     explicit TfrmCmdGraphicDraw(QWidget* owner = nullptr);
 
-    // Also places what the picker showed into its background after OK.
-    bool Execute(core::TZorbelCommand& command);
     void LoadCommand(const core::TZorbelCommand& command) override;
     void SaveCommand(core::TZorbelCommand& command) override;
 
@@ -43,9 +41,6 @@ public:
     int32_t AreaLeft = 0, AreaTop = 0, AreaWidth = 0, AreaHeight = 0;
     int32_t ViewLeft = 0, ViewTop = 0;
     bool AutoSize = true;
-
-protected:
-    void BeforeRun() override;
 };
 
 }  // namespace editor

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
-#include "editor/Scrn_set.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 
@@ -24,26 +24,16 @@ namespace keys = core::cmdkeys::LayerCtrl;
 
 namespace {
 
-template <class T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
-    return Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-}
-
 }  // namespace
 
 TfrmCmdLayerCtrl::TfrmCmdLayerCtrl(QWidget* owner)
-    : TCommandDialog(owner, "frmCmdLayerCtrl", "レイヤーの制御", "help_cmdlayerctrl.htm", TDialogKeys::None) {
+    : TAreaCommandDialog(owner, "frmCmdLayerCtrl", "レイヤーの制御", "help_cmdlayerctrl.htm", TDialogKeys::None) {
     auto* body = new QVBoxLayout(Body);
 
     Panel3 = Named(new QWidget(Body), "Panel3");
     auto* panel = new QGridLayout(Panel3);
     cmbSelectLayer = Named(new QComboBox(Panel3), "cmbSelectLayer");
-    chkScrnRefresh = Check(Panel3, "chkScrnRefresh", "すぐに画面に反映させる");
+    chkScrnRefresh = NewCheck(Panel3, "chkScrnRefresh", "すぐに画面に反映させる");
     panel->addWidget(Caption("対象レイヤー", Panel3), 0, 0);
     panel->addWidget(cmbSelectLayer, 0, 1);
     panel->addWidget(chkScrnRefresh, 1, 0, 1, 2);
@@ -54,14 +44,14 @@ TfrmCmdLayerCtrl::TfrmCmdLayerCtrl(QWidget* owner)
 
     tabLayerView = Named(new QWidget(PageControl), "tabLayerView");
     auto* view = new QGridLayout(tabLayerView);
-    chkViewMode = Check(tabLayerView, "chkViewMode", "レイヤーの表示状態を切り替える");
+    chkViewMode = NewCheck(tabLayerView, "chkViewMode", "レイヤーの表示状態を切り替える");
     auto* showBox = new QWidget(tabLayerView);
     auto* showRow = new QHBoxLayout(showBox);
     rbViewMode_Show = Named(new QRadioButton(QString::fromUtf8("レイヤーを表示する"), showBox), "rbViewMode_Show");
     rbViewMode_Hide = Named(new QRadioButton(QString::fromUtf8("レイヤーを非表示にする"), showBox), "rbViewMode_Hide");
     showRow->addWidget(rbViewMode_Show);
     showRow->addWidget(rbViewMode_Hide);
-    chkImageChange = Check(tabLayerView, "chkImageChange", "レイヤーに画像を読み込む");
+    chkImageChange = NewCheck(tabLayerView, "chkImageChange", "レイヤーに画像を読み込む");
     edtFileName = Named(new QLineEdit(tabLayerView), "edtFileName");
     btnFileNameSet = Named(new QPushButton(QString::fromUtf8("参照(&S)"), tabLayerView), "btnFileNameSet");
     btnFileNameSet->setAutoDefault(false);
@@ -81,13 +71,13 @@ TfrmCmdLayerCtrl::TfrmCmdLayerCtrl(QWidget* owner)
         combo->OnDropDown = [this, combo] { cmbValueDropDown(combo); };
         return combo;
     };
-    chkLayerPos = Check(tabLayerPos, "chkLayerPos", "レイヤー位置を変更する");
+    chkLayerPos = NewCheck(tabLayerPos, "chkLayerPos", "レイヤー位置を変更する");
     cmbLayerPos_Left = value("cmbLayerPos_Left");
     cmbLayerPos_Top = value("cmbLayerPos_Top");
-    chkLayerSize = Check(tabLayerPos, "chkLayerSize", "レイヤーサイズを変更する");
+    chkLayerSize = NewCheck(tabLayerPos, "chkLayerSize", "レイヤーサイズを変更する");
     cmbLayerSize_Width = value("cmbLayerSize_Width");
     cmbLayerSize_Height = value("cmbLayerSize_Height");
-    chkViewPos = Check(tabLayerPos, "chkViewPos", "表示範囲内の表示位置を変更する");
+    chkViewPos = NewCheck(tabLayerPos, "chkViewPos", "表示範囲内の表示位置を変更する");
     cmbViewPos_Left = value("cmbViewPos_Left");
     cmbViewPos_Top = value("cmbViewPos_Top");
     btnAreaSet = Named(new QPushButton(QString::fromUtf8("表示位置設定画面で設定する(&A)"), tabLayerPos), "btnAreaSet");
@@ -119,22 +109,13 @@ TfrmCmdLayerCtrl::TfrmCmdLayerCtrl(QWidget* owner)
     connect(btnAreaSet, &QPushButton::clicked, this, [this] { plat::Guarded([this] { btnAreaSetClick(); }); });
 }
 
-bool TfrmCmdLayerCtrl::Execute(core::TZorbelCommand& command) {
-    if (!TCommandDialog::Execute(command)) return false;
-    if (frmScreenSet != nullptr) frmScreenSet->ApplyChanges();
-    return true;
-}
-
 void TfrmCmdLayerCtrl::BeforeRun() {
     PageControl->setCurrentWidget(tabLayerView);
-    if (frmScreenSet != nullptr) frmScreenSet->ClearChanged();
+    TAreaCommandDialog::BeforeRun();
 }
 
 void TfrmCmdLayerCtrl::LoadCommand(const core::TZorbelCommand& command) {
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        FillCombo(cmbSelectLayer, ZorbelCtrl->Layers->NameList);
-    else
-        FillCombo(cmbSelectLayer, std::vector<std::string>{});
+    FillCombo(cmbSelectLayer, LayerNames(ZorbelCtrl));
     ComboSelectText(cmbSelectLayer, command.ReadString(keys::Name, keys::NameDefault));
     chkScrnRefresh->setChecked(command.ReadBool(keys::ScrnRefresh, keys::ScrnRefreshDefault));
     chkViewMode->setChecked(command.ReadBool(keys::VisibleChange, keys::VisibleChangeDefault));
@@ -199,7 +180,7 @@ void TfrmCmdLayerCtrl::btnFileNameSetClick() {
     if (!name.empty()) SetTextOf(edtFileName, name);
 }
 
-void TfrmCmdLayerCtrl::cmbValueDropDown(QComboBox* combo) { PopupKeypadWith(combo, 1, ZorbelCtrl); }
+void TfrmCmdLayerCtrl::cmbValueDropDown(QComboBox* combo) { PopupKeypad(combo, 1, ZorbelCtrl); }
 
 void TfrmCmdLayerCtrl::btnAreaSetClick() {
     std::vector<int32_t> v;

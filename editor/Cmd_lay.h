@@ -3,7 +3,7 @@
 #ifndef EDITOR_CMD_LAY_H
 #define EDITOR_CMD_LAY_H
 
-#include "editor/Cmd_dialog.h"
+#include "editor/Cmd_picture.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,12 +14,10 @@ class QTabWidget;
 
 namespace editor {
 
-class TfrmCmdLayerCtrl : public TCommandDialog {
+class TfrmCmdLayerCtrl : public TAreaCommandDialog {
 public:
     explicit TfrmCmdLayerCtrl(QWidget* owner = nullptr);
 
-    // Also places what the picker showed into its background after OK.
-    bool Execute(core::TZorbelCommand& command);
     void LoadCommand(const core::TZorbelCommand& command) override;
     void SaveCommand(core::TZorbelCommand& command) override;
 

@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
+#include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
-#include "editor/Scrn_set.h"
 #include "platform/dialogs.h"
 
 namespace editor {
@@ -38,33 +39,27 @@ TfrmCmdMessageDraw::TfrmCmdMessageDraw(QWidget* owner)
                          true) {
     auto* layerRow = new QHBoxLayout();
     layerRow->addWidget(Caption("表示先レイヤー名", Body));
-    cmbSelectLayer = new QComboBox(Body);
-    cmbSelectLayer->setObjectName(QStringLiteral("cmbSelectLayer"));
+    cmbSelectLayer = Named(new QComboBox(Body), "cmbSelectLayer");
     cmbSelectLayer->setMinimumWidth(200);
     layerRow->addWidget(cmbSelectLayer);
     layerRow->addStretch(1);
     BodyLayout->addLayout(layerRow);
 
-    rbEffectNone = new QRadioButton(QString::fromUtf8("表示エフェクトなし （一括表示）"), Body);
-    rbEffectNone->setObjectName(QStringLiteral("rbEffectNone"));
-    rbEffectChar = new QRadioButton(QString::fromUtf8("表示エフェクトあり （１文字ずつ表示）"), Body);
-    rbEffectChar->setObjectName(QStringLiteral("rbEffectChar"));
+    rbEffectNone = Named(new QRadioButton(QString::fromUtf8("表示エフェクトなし （一括表示）"), Body), "rbEffectNone");
+    rbEffectChar = Named(new QRadioButton(QString::fromUtf8("表示エフェクトあり （１文字ずつ表示）"), Body), "rbEffectChar");
     BodyLayout->addWidget(rbEffectNone, 0, Qt::AlignLeft);
     BodyLayout->addWidget(rbEffectChar, 0, Qt::AlignLeft);
 
     auto* positionRow = new QHBoxLayout();
-    chkSetPosition = new QCheckBox(QString::fromUtf8("レイヤーの位置を変更する"), Body);
-    chkSetPosition->setObjectName(QStringLiteral("chkSetPosition"));
-    btnPosition = new QPushButton(QString::fromUtf8("位置設定"), Body);
-    btnPosition->setObjectName(QStringLiteral("btnPosition"));
+    chkSetPosition = Named(new QCheckBox(QString::fromUtf8("レイヤーの位置を変更する"), Body), "chkSetPosition");
+    btnPosition = Named(new QPushButton(QString::fromUtf8("位置設定"), Body), "btnPosition");
     btnPosition->setAutoDefault(false);
     positionRow->addWidget(chkSetPosition);
     positionRow->addWidget(btnPosition);
     positionRow->addStretch(1);
     BodyLayout->addLayout(positionRow);
 
-    PopupMenu = new QMenu(memMessage);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu = Named(new QMenu(memMessage), "PopupMenu");
     popCut = AddItem(PopupMenu, "popCut", "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X));
     popCopy = AddItem(PopupMenu, "popCopy", "コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C));
     popPaste = AddItem(PopupMenu, "popPaste", "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -109,9 +104,9 @@ bool TfrmCmdMessageDraw::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmCmdMessageDraw::LoadCommand(const core::TZorbelCommand& command) {
     Text = command.ReadString(keys::Text, keys::TextDefault);
+    const plat::TStringList names = LayerNames(ZorbelCtrl);
     std::vector<std::string> layers{core::cmdkeys::TextLayerName()};
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers)
-        for (const std::string& name : ZorbelCtrl->Layers->NameList.Lines()) layers.push_back(name);
+    layers.insert(layers.end(), names.Lines().begin(), names.Lines().end());
     FillCombo(cmbSelectLayer, layers);
     ComboSelectText(cmbSelectLayer, command.ReadString(keys::Layer, keys::LayerDefault()));
     const bool none = command.ReadString(keys::Effect, keys::EffectDefault) == keys::EffectNone;
@@ -145,28 +140,9 @@ void TfrmCmdMessageDraw::cmbPropertyChange() { btnPosition->setEnabled(chkSetPos
 
 void TfrmCmdMessageDraw::btnPositionClick() {
     MemoToText();
-    if (frmScreenSet == nullptr) return;
-    TfrmScreenSet& picker = *frmScreenSet;
-    picker.ZorbelCtrl = ZorbelCtrl;
-    picker.PictureMode = 2;
-    picker.Message = Text;
-    picker.AutoSize = 0;
-    picker.WindowIndex = 0;
-    picker.ViewDrag = 0;
-    picker.AreaLeft = AreaLeft;
-    picker.AreaTop = AreaTop;
-    picker.AreaWidth = AreaWidth;
-    picker.AreaHeight = AreaHeight;
-    picker.ViewLeft = ViewLeft;
-    picker.ViewTop = ViewTop;
-    picker.Execute();
-    // Kept whatever closed the picker: its close box leaves the area as last dragged.
-    AreaLeft = picker.AreaLeft;
-    AreaTop = picker.AreaTop;
-    AreaWidth = picker.AreaWidth;
-    AreaHeight = picker.AreaHeight;
-    ViewLeft = picker.ViewLeft;
-    ViewTop = picker.ViewTop;
+    TPickerContent content;
+    content.Message = Text;
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop);
 }
 
 }  // namespace editor

@@ -16,15 +16,8 @@ namespace keys = core::cmdkeys::Music;
 TfrmCmdMusic::TfrmCmdMusic(QWidget* owner)
     : TCommandDialog(owner, "frmCmdMusic", "音楽の演奏", "help_cmdmusic.htm", TDialogKeys::OkAndCancel) {
     auto* grid = new QGridLayout(Body);
-    grid->addWidget(Caption("音楽ファイルの指定", Body), 0, 0, 1, 2);
-    edtFileName = NewControl<QLineEdit>(Body, "edtFileName");
-    btnFileNameSet = NewControl<QPushButton>(Body, "btnFileNameSet");
-    btnFileNameSet->setText(QString::fromUtf8("参照(&S)"));
-    btnFileNameSet->setAutoDefault(false);
-    grid->addWidget(edtFileName, 1, 0);
-    grid->addWidget(btnFileNameSet, 1, 1);
-    chkLoopCount = NewControl<QCheckBox>(Body, "chkLoopCount");
-    chkLoopCount->setText(QString::fromUtf8("指定回数ループしたら演奏をやめる"));
+    AddFileRow(grid, 0, Body, "音楽ファイルの指定", edtFileName, btnFileNameSet);
+    chkLoopCount = NewCheck(Body, "chkLoopCount", "指定回数ループしたら演奏をやめる");
     grid->addWidget(chkLoopCount, 2, 0, 1, 2);
     cmbLoopCount = NewControl<TValueCombo>(Body, "cmbLoopCount");
     grid->addWidget(cmbLoopCount, 3, 0);

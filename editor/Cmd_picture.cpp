@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "editor/Cmd_dialog.h"
-#include "editor/Frmvalue.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Scrn_set.h"
 #include "platform/cp932.h"
@@ -11,6 +10,16 @@
 #include "platform/files.h"
 
 namespace editor {
+
+bool TAreaCommandDialog::Execute(core::TZorbelCommand& command) {
+    if (!TCommandDialog::Execute(command)) return false;
+    if (frmScreenSet != nullptr) frmScreenSet->ApplyChanges();
+    return true;
+}
+
+void TAreaCommandDialog::BeforeRun() {
+    if (frmScreenSet != nullptr) frmScreenSet->ClearChanged();
+}
 
 void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& area, uint8_t* autoSize) {
     TfrmScreenSet* picker = frmScreenSet;
@@ -37,6 +46,18 @@ void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& are
     if (autoSize != nullptr) *autoSize = picker->AutoSize;
 }
 
+void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, int32_t& left, int32_t& top, int32_t& width,
+              int32_t& height, int32_t& viewLeft, int32_t& viewTop, uint8_t* autoSize) {
+    TPickedArea area{left, top, width, height, viewLeft, viewTop};
+    PickArea(ctrl, content, area, autoSize);
+    left = area.Left;
+    top = area.Top;
+    width = area.Width;
+    height = area.Height;
+    viewLeft = area.ViewLeft;
+    viewTop = area.ViewTop;
+}
+
 bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector<int32_t>& values) {
     values.clear();
     for (const QComboBox* field : fields) {
@@ -48,11 +69,6 @@ bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector
         values.push_back(value);
     }
     return true;
-}
-
-void PopupKeypadWith(QComboBox* field, uint8_t mode, TZorbelCtrl* ctrl) {
-    if (frmValueEdit != nullptr) frmValueEdit->ZorbelCtrl = ctrl;
-    PopupKeypad(field, mode, ctrl);
 }
 
 std::string ChooseExistingPicture(TZorbelCtrl& ctrl) {

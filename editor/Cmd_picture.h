@@ -1,6 +1,5 @@
 // What the picture, layer and overlay-item dialogs share: placing an area with the shared area
-// picker, reading the coordinate fields handed to it, the keypad under a coordinate field, and
-// picking a picture file.
+// picker, reading the coordinate fields handed to it, and picking a picture file.
 #ifndef EDITOR_CMD_PICTURE_H
 #define EDITOR_CMD_PICTURE_H
 
@@ -9,11 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "editor/Cmd_dialog.h"
+
 class QComboBox;
 
 namespace editor {
 
 class TZorbelCtrl;
+
+// A dialog whose area picker may place a picture: what the picker showed joins the picker's
+// background only when the dialog closes with OK.
+class TAreaCommandDialog : public TCommandDialog {
+public:
+    using TCommandDialog::TCommandDialog;
+    bool Execute(core::TZorbelCommand& command);
+
+protected:
+    // Forgets what earlier picker runs showed; a dialog that overrides it calls it first.
+    void BeforeRun() override;
+};
 
 // The open dialog's filter of every picture choice (Qt's syntax, UTF-8).
 inline constexpr char kPictureFilter[] = "画像ファイル (*.png);;全てのファイル (*.*)";
@@ -40,13 +53,13 @@ struct TPickerContent {
 // takes the picker's values back however the picker was closed, so its close box keeps what was
 // dragged. autoSize (when given) goes back likewise. Nothing happens without a picker.
 void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, TPickedArea& area, uint8_t* autoSize = nullptr);
+// The same for a dialog that keeps the six values in fields of its own.
+void PickArea(TZorbelCtrl* ctrl, const TPickerContent& content, int32_t& left, int32_t& top, int32_t& width,
+              int32_t& height, int32_t& viewLeft, int32_t& viewTop, uint8_t* autoSize = nullptr);
 
 // The fields' texts as integers. False after the coordinate warning when one of them holds a
 // variable, another non-number or a negative number; the picker cannot show such a place.
 bool ReadCoordinates(std::initializer_list<const QComboBox*> fields, std::vector<int32_t>& values);
-
-// The shared keypad under a field in a mode, after it was handed the dialog's controller.
-void PopupKeypadWith(QComboBox* field, uint8_t mode, TZorbelCtrl* ctrl);
 
 // The "参照(&S)" button of a layer's picture: as ChooseDataFile, but a picked file that does not
 // exist (a name typed without ".png" is tried with it) brings nothing. The bare name, or empty.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 
@@ -84,8 +85,7 @@ TfrmCmdSaveCtrl::TfrmCmdSaveCtrl(QWidget* owner)
     rbClose = radio("rbClose", "セーブファイルを閉じる");
     layout->addWidget(top);
 
-    Notebook = new QStackedWidget(Body);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook = Named(new QStackedWidget(Body), "Notebook");
     TextPage(AddPage(Notebook, "Default"), kChooseText);
 
     QWidget* page = AddPage(Notebook, "AutoSave");
@@ -103,15 +103,13 @@ TfrmCmdSaveCtrl::TfrmCmdSaveCtrl(QWidget* owner)
                     "登録キーワードを指定して数値を記録します。記録した値はプログラムを終了しても保持し続けます。"
                     "ここで記録した数値を読み出すには同じキーワードを指定してください");
     edtSaveKey = AddEdit(form, page, "edtSaveKey", "登録キーワード");
-    cmbSaveValue = new TValueCombo(page);
-    cmbSaveValue->setObjectName(QStringLiteral("cmbSaveValue"));
+    cmbSaveValue = Named(new TValueCombo(page), "cmbSaveValue");
     form->addRow(Caption("保存する値", page), cmbSaveValue);
 
     page = AddPage(Notebook, "LoadValue");
     form = PageForm(page, "記録された数値を読み出します。記録するときに使用したキーワードを指定してください");
     edtLoadKey = AddEdit(form, page, "edtLoadKey", "登録キーワード");
-    cmbLoadVariable = new QComboBox(page);
-    cmbLoadVariable->setObjectName(QStringLiteral("cmbLoadVariable"));
+    cmbLoadVariable = Named(new QComboBox(page), "cmbLoadVariable");
     cmbLoadVariable->setEditable(true);
     form->addRow(Caption("代入先変数", page), cmbLoadVariable);
 
@@ -120,8 +118,7 @@ TfrmCmdSaveCtrl::TfrmCmdSaveCtrl(QWidget* owner)
                     "セーブファイルを開いた後は、必要な処理を速やかに行い、直ちに閉じてください。"
                     "長時間セーブファイルを開いたままにするとシステムとの動作競合を起こす可能性が高くなります。");
     edtOpenFileName = AddEdit(form, page, "edtOpenFileName", "セーブファイル名");
-    cmbOpenMode = new QComboBox(page);
-    cmbOpenMode->setObjectName(QStringLiteral("cmbOpenMode"));
+    cmbOpenMode = Named(new QComboBox(page), "cmbOpenMode");
     for (const char* item : {"読み込みのみ", "追記書き込み", "新規書き込み"}) cmbOpenMode->addItem(QString::fromUtf8(item));
     form->addRow(Caption("モード", page), cmbOpenMode);
 
@@ -154,15 +151,7 @@ void TfrmCmdSaveCtrl::ShowPage(int32_t page) {
 }
 
 void TfrmCmdSaveCtrl::SetVariableList() {
-    plat::TStringList names;
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Variables) {
-        core::TVariableListOption option;
-        option.Decorate = true;
-        option.Plain = true;
-        option.Scoped = true;
-        ZorbelCtrl->Variables->GetValueVarList(names, option);
-    }
-    FillCombo(cmbLoadVariable, names);
+    FillCombo(cmbLoadVariable, ValueVarNames(ZorbelCtrl, false));
 }
 
 void TfrmCmdSaveCtrl::LoadCommand(const core::TZorbelCommand& command) {

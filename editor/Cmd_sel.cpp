@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
+#include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
-#include "editor/Scrn_set.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 
@@ -23,8 +24,6 @@ namespace {
 namespace keys = core::cmdkeys::Select;
 
 constexpr char kUnused[] = "－未使用－";
-constexpr int kUnitSeconds = 0;
-constexpr int kUnitMilliseconds = 1;
 
 }  // namespace
 
@@ -33,11 +32,9 @@ TfrmCmdSelect::TfrmCmdSelect(QWidget* owner)
     auto* layout = new QVBoxLayout(Body);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    ScrollBox1 = new QScrollArea(Body);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1 = Named(new QScrollArea(Body), "ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
-    pnlSelectList = new QWidget();
-    pnlSelectList->setObjectName(QStringLiteral("pnlSelectList"));
+    pnlSelectList = Named(new QWidget(), "pnlSelectList");
     auto* rows = new QGridLayout(pnlSelectList);
     rows->addWidget(Caption("選択メッセージ", pnlSelectList), 0, 1);
     rows->addWidget(Caption("移動先のページ", pnlSelectList), 0, 2);
@@ -59,37 +56,28 @@ TfrmCmdSelect::TfrmCmdSelect(QWidget* owner)
     ScrollBox1->setWidget(pnlSelectList);
     layout->addWidget(ScrollBox1, 1);
 
-    Panel2 = new QWidget(Body);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2 = Named(new QWidget(Body), "Panel2");
     auto* panel = new QGridLayout(Panel2);
     panel->setContentsMargins(0, 0, 0, 0);
-    rbAreaFromLayer = new QRadioButton(QString::fromUtf8("表示範囲を既存レイヤーのサイズに合わせる"), Panel2);
-    rbAreaFromLayer->setObjectName(QStringLiteral("rbAreaFromLayer"));
-    cmbAreaFromLayer = new QComboBox(Panel2);
-    cmbAreaFromLayer->setObjectName(QStringLiteral("cmbAreaFromLayer"));
+    rbAreaFromLayer = Named(new QRadioButton(QString::fromUtf8("表示範囲を既存レイヤーのサイズに合わせる"), Panel2), "rbAreaFromLayer");
+    cmbAreaFromLayer = Named(new QComboBox(Panel2), "cmbAreaFromLayer");
     cmbAreaFromLayer->setEditable(true);
-    rbAreaFromCustom = new QRadioButton(QString::fromUtf8("表示範囲を指定する"), Panel2);
-    rbAreaFromCustom->setObjectName(QStringLiteral("rbAreaFromCustom"));
-    btnPosition = new QPushButton(QString::fromUtf8("表示範囲の設定"), Panel2);
-    btnPosition->setObjectName(QStringLiteral("btnPosition"));
+    rbAreaFromCustom = Named(new QRadioButton(QString::fromUtf8("表示範囲を指定する"), Panel2), "rbAreaFromCustom");
+    btnPosition = Named(new QPushButton(QString::fromUtf8("表示範囲の設定"), Panel2), "btnPosition");
     btnPosition->setAutoDefault(false);
     panel->addWidget(rbAreaFromLayer, 0, 0);
     panel->addWidget(cmbAreaFromLayer, 0, 1);
     panel->addWidget(rbAreaFromCustom, 1, 0);
     panel->addWidget(btnPosition, 1, 1);
 
-    chkTimeout = new QCheckBox(QString::fromUtf8("選択までの時間を制限する"), Panel2);
-    chkTimeout->setObjectName(QStringLiteral("chkTimeout"));
+    chkTimeout = Named(new QCheckBox(QString::fromUtf8("選択までの時間を制限する"), Panel2), "chkTimeout");
     panel->addWidget(chkTimeout, 2, 0, 1, 2);
     auto* time = new QHBoxLayout();
-    cmbTimeValue = new TValueCombo(Panel2);
-    cmbTimeValue->setObjectName(QStringLiteral("cmbTimeValue"));
-    cmbTimeUnit = new QComboBox(Panel2);
-    cmbTimeUnit->setObjectName(QStringLiteral("cmbTimeUnit"));
+    cmbTimeValue = Named(new TValueCombo(Panel2), "cmbTimeValue");
+    cmbTimeUnit = Named(new QComboBox(Panel2), "cmbTimeUnit");
     cmbTimeUnit->addItem(QString::fromUtf8("秒"));
     cmbTimeUnit->addItem(QString::fromUtf8("ミリ秒"));
-    chkTimerGauge = new QCheckBox(QString::fromUtf8("カウントダウンタイマーを表示する"), Panel2);
-    chkTimerGauge->setObjectName(QStringLiteral("chkTimerGauge"));
+    chkTimerGauge = Named(new QCheckBox(QString::fromUtf8("カウントダウンタイマーを表示する"), Panel2), "chkTimerGauge");
     time->addSpacing(20);
     time->addWidget(cmbTimeValue);
     time->addWidget(cmbTimeUnit);
@@ -124,9 +112,7 @@ void TfrmCmdSelect::LoadCommand(const core::TZorbelCommand& command) {
     const bool fromLayer = command.ReadBool(keys::AreaImport, keys::AreaImportDefault);
     rbAreaFromLayer->setChecked(fromLayer);
     rbAreaFromCustom->setChecked(!fromLayer);
-    plat::TStringList layers;
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Layers) layers = ZorbelCtrl->Layers->NameList;
-    FillCombo(cmbAreaFromLayer, layers);
+    FillCombo(cmbAreaFromLayer, LayerNames(ZorbelCtrl));
     SetTextOf(cmbAreaFromLayer, command.ReadString(keys::AreaImportLayer, keys::AreaImportLayerDefault));
 
     AreaLeft = command.ReadInteger(keys::AreaLeft, keys::AreaDefault);
@@ -138,10 +124,7 @@ void TfrmCmdSelect::LoadCommand(const core::TZorbelCommand& command) {
 
     chkTimeout->setChecked(command.ReadBool(keys::Timeout, keys::TimeoutDefault));
     chkTimerGauge->setChecked(command.ReadBool(keys::TimerGauge, keys::TimerGaugeDefault));
-    const int32_t time = command.ReadInteger(keys::Time, keys::TimeDefault);
-    const bool seconds = time % 1000 == 0;
-    cmbTimeUnit->setCurrentIndex(seconds ? kUnitSeconds : kUnitMilliseconds);
-    SetTextOf(cmbTimeValue, plat::IntToStr(seconds ? time / 1000 : time));
+    ShowTime(cmbTimeValue, cmbTimeUnit, command.ReadInteger(keys::Time, keys::TimeDefault));
 
     UpdateControls();
 }
@@ -167,12 +150,7 @@ void TfrmCmdSelect::SaveCommand(core::TZorbelCommand& command) {
     }
     command.WriteBool(keys::Timeout, chkTimeout->isChecked());
     command.WriteBool(keys::TimerGauge, chkTimerGauge->isChecked());
-    const int32_t value = plat::StrToIntDef(TextOf(cmbTimeValue), 0);
-    // Seconds in milliseconds, wrapping in 32 bits as every stored integer does.
-    const int32_t time = cmbTimeUnit->currentIndex() == kUnitMilliseconds
-                             ? value
-                             : static_cast<int32_t>(static_cast<uint32_t>(value) * 1000u);
-    command.WriteInteger(keys::Time, time);
+    command.WriteInteger(keys::Time, TypedTime(cmbTimeValue, cmbTimeUnit));
 }
 
 bool TfrmCmdSelect::RowUsed(int32_t row) const { return cmbSelectPage[static_cast<size_t>(row)]->currentIndex() > 0; }
@@ -187,28 +165,9 @@ std::string TfrmCmdSelect::PickerLabel() const {
 void TfrmCmdSelect::cmbTimeValueDropDown() { PopupKeypad(cmbTimeValue, 0, ZorbelCtrl); }
 
 void TfrmCmdSelect::btnPositionClick() {
-    if (frmScreenSet == nullptr) return;
-    TfrmScreenSet& picker = *frmScreenSet;
-    picker.ZorbelCtrl = ZorbelCtrl;
-    picker.PictureMode = 2;
-    picker.Message = PickerLabel();
-    picker.AutoSize = 0;
-    picker.WindowIndex = 0;
-    picker.ViewDrag = 0;
-    picker.AreaLeft = AreaLeft;
-    picker.AreaTop = AreaTop;
-    picker.AreaWidth = AreaWidth;
-    picker.AreaHeight = AreaHeight;
-    picker.ViewLeft = ViewLeft;
-    picker.ViewTop = ViewTop;
-    // Closing the picker any way keeps the area as last dragged.
-    picker.Execute();
-    AreaLeft = picker.AreaLeft;
-    AreaTop = picker.AreaTop;
-    AreaWidth = picker.AreaWidth;
-    AreaHeight = picker.AreaHeight;
-    ViewLeft = picker.ViewLeft;
-    ViewTop = picker.ViewTop;
+    TPickerContent content;
+    content.Message = PickerLabel();
+    PickArea(ZorbelCtrl, content, AreaLeft, AreaTop, AreaWidth, AreaHeight, ViewLeft, ViewTop);
 }
 
 void TfrmCmdSelect::CheckBoxChange() { UpdateControls(); }

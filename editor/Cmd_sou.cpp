@@ -29,13 +29,7 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* text) {
 TfrmCmdSound::TfrmCmdSound(QWidget* owner)
     : TCommandDialog(owner, "frmCmdSound", "効果音を鳴らす", "help_cmdsound.htm", TDialogKeys::OkAndCancel) {
     auto* grid = new QGridLayout(Body);
-    grid->addWidget(Caption("効果音ファイルの指定", Body), 0, 0, 1, 2);
-    edtFileName = NewControl<QLineEdit>(Body, "edtFileName");
-    btnFileNameSet = NewControl<QPushButton>(Body, "btnFileNameSet");
-    btnFileNameSet->setText(QString::fromUtf8("参照(&S)"));
-    btnFileNameSet->setAutoDefault(false);
-    grid->addWidget(edtFileName, 1, 0);
-    grid->addWidget(btnFileNameSet, 1, 1);
+    AddFileRow(grid, 0, Body, "効果音ファイルの指定", edtFileName, btnFileNameSet);
     auto* group = new QGroupBox(QString::fromUtf8("再生中の動作"), Body);
     new QVBoxLayout(group);
     rbPlayWait = Radio(group, "rbPlayWait", "再生が終わるまで次のコマンドを実行しない");

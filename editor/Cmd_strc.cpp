@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/cmd_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 
 namespace editor {
@@ -16,8 +17,7 @@ TfrmCmdStringCtrl::TfrmCmdStringCtrl(QWidget* owner)
                          TDialogKeys::OkAndCancel, false) {
     auto* row = new QHBoxLayout();
     row->addWidget(Caption("代入先変数", Body));
-    cmbStringVar = new QComboBox(Body);
-    cmbStringVar->setObjectName(QStringLiteral("cmbStringVar"));
+    cmbStringVar = NewControl<QComboBox>(Body, "cmbStringVar");
     cmbStringVar->setMinimumWidth(200);
     row->addWidget(cmbStringVar);
     row->addStretch(1);
@@ -26,15 +26,7 @@ TfrmCmdStringCtrl::TfrmCmdStringCtrl(QWidget* owner)
 }
 
 void TfrmCmdStringCtrl::LoadCommand(const core::TZorbelCommand& command) {
-    plat::TStringList names;
-    if (ZorbelCtrl != nullptr && ZorbelCtrl->Variables) {
-        core::TVariableListOption option;
-        option.Decorate = true;
-        option.Plain = true;
-        option.Scoped = true;
-        ZorbelCtrl->Variables->GetStringVarList(names, option);
-    }
-    FillCombo(cmbStringVar, names);
+    FillCombo(cmbStringVar, StringVarNames(ZorbelCtrl, false));
     ComboSelectText(cmbStringVar, command.ReadString(keys::StringVar, keys::StringVarDefault));
     Text = command.ReadString(keys::Text, keys::TextDefault);
     TextToMemo();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/var_ctrl.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Flag_sel.h"
 #include "editor/Frmfont.h"
 #include "editor/Images.h"
@@ -148,18 +149,7 @@ QToolButton* TTextCommandDialog::AddTool(const char* name, const char* hint, con
 
 void TTextCommandDialog::TextToMemo() {
     memMessage->clear();
-    if (!Text.empty()) {
-        QStringList lines;
-        size_t start = 0;
-        for (;;) {
-            // "#" is never the second byte of a double-byte character, so a plain search is safe.
-            const size_t mark = Text.find('#', start);
-            lines.push_back(plat::ToQ(Text.substr(start, mark == std::string::npos ? std::string::npos : mark - start)));
-            if (mark == std::string::npos) break;
-            start = mark + 1;
-        }
-        memMessage->setPlainText(lines.join(QLatin1Char('\n')));
-    }
+    if (!Text.empty()) memMessage->setPlainText(plat::ToQ(TextToMemoText(Text)));
     memMessage->document()->setModified(false);
 }
 

@@ -5,7 +5,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "core/cmd_keys.h"
 #include "editor/Cmd_controls.h"
@@ -15,27 +14,6 @@ namespace editor {
 
 namespace keys = core::cmdkeys::Wait;
 
-namespace {
-
-constexpr int kSeconds = 0;
-constexpr int kMilliseconds = 1;
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-    auto* check = NewControl<QCheckBox>(parent, name);
-    check->setText(QString::fromUtf8(text));
-    return check;
-}
-
-// The time in milliseconds; 0 for a text that is no integer and for a number of seconds too
-// large to be held in milliseconds.
-int32_t Milliseconds(const std::string& text, bool seconds) {
-    const int64_t value = plat::StrToIntDef(text, 0);
-    const int64_t ms = seconds ? value * 1000 : value;
-    if (ms < std::numeric_limits<int32_t>::min() || ms > std::numeric_limits<int32_t>::max()) return 0;
-    return static_cast<int32_t>(ms);
-}
-
-}  // namespace
 
 TfrmCmdWait::TfrmCmdWait(QWidget* owner)
     : TCommandDialog(owner, "frmCmdWait", "実行を一時停止する", "help_cmdwait.htm", TDialogKeys::None) {
@@ -46,10 +24,10 @@ TfrmCmdWait::TfrmCmdWait(QWidget* owner)
     tabTime = NewControl<QWidget>(PageControl, "tabTime");
     PageControl->addTab(tabTime, QString::fromUtf8("制限時間による解除"));
     auto* time = new QGridLayout(tabTime);
-    chkTime = Check(tabTime, "chkTime", "一定時間経過したら、一時停止を解除する");
+    chkTime = NewCheck(tabTime, "chkTime", "一定時間経過したら、一時停止を解除する");
     cmbTimeValue = NewControl<TValueCombo>(tabTime, "cmbTimeValue");
     cmbTimeUnit = NewList(tabTime, "cmbTimeUnit", {"秒", "ミリ秒"});
-    chkTimerGauge = Check(tabTime, "chkTimerGauge", "カウントダウンタイマーを表示する");
+    chkTimerGauge = NewCheck(tabTime, "chkTimerGauge", "カウントダウンタイマーを表示する");
     time->addWidget(chkTime, 0, 0, 1, 3);
     time->addWidget(cmbTimeValue, 1, 0);
     time->addWidget(cmbTimeUnit, 1, 1);
@@ -60,7 +38,7 @@ TfrmCmdWait::TfrmCmdWait(QWidget* owner)
     tabInput = NewControl<QWidget>(PageControl, "tabInput");
     PageControl->addTab(tabInput, QString::fromUtf8("ユーザー操作による解除"));
     auto* input = new QVBoxLayout(tabInput);
-    chkInput = Check(tabInput, "chkInput", "ユーザーの操作によって一時停止を解除する");
+    chkInput = NewCheck(tabInput, "chkInput", "ユーザーの操作によって一時停止を解除する");
     rbInputKeypress = NewControl<QRadioButton>(tabInput, "rbInputKeypress");
     rbInputKeypress->setText(QString::fromUtf8("すべてのキー操作／マウスクリックを有効にする"));
     rbInputClickable = NewControl<QRadioButton>(tabInput, "rbInputClickable");
@@ -79,14 +57,7 @@ void TfrmCmdWait::LoadCommand(const core::TZorbelCommand& command) {
     chkTime->setChecked(command.ReadBool(keys::TimeBreak, keys::TimeBreakDefault));
     chkTimerGauge->setChecked(command.ReadBool(keys::TimerGauge, false));
     chkInput->setChecked(command.ReadBool(keys::InputBreak, keys::InputBreakDefault));
-    const int32_t time = command.ReadInteger(keys::Time, keys::TimeDefault);
-    if (time % 1000 == 0) {
-        cmbTimeUnit->setCurrentIndex(kSeconds);
-        SetTextOf(cmbTimeValue, plat::IntToStr(time / 1000));
-    } else {
-        cmbTimeUnit->setCurrentIndex(kMilliseconds);
-        SetTextOf(cmbTimeValue, plat::IntToStr(time));
-    }
+    ShowTime(cmbTimeValue, cmbTimeUnit, command.ReadInteger(keys::Time, keys::TimeDefault));
     if (command.ReadString(keys::Input, keys::InputDefault) == keys::InputClickable)
         rbInputClickable->setChecked(true);
     else
@@ -96,7 +67,7 @@ void TfrmCmdWait::LoadCommand(const core::TZorbelCommand& command) {
 }
 
 void TfrmCmdWait::SaveCommand(core::TZorbelCommand& command) {
-    const int32_t time = Milliseconds(TextOf(cmbTimeValue), cmbTimeUnit->currentIndex() != kMilliseconds);
+    const int32_t time = TypedTime(cmbTimeValue, cmbTimeUnit);
     command.WriteBool(keys::TimeBreak, chkTime->isChecked());
     command.WriteInteger(keys::Time, time);
     command.WriteBool(keys::TimerGauge, chkTimerGauge->isChecked());

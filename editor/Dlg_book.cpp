@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -15,8 +16,7 @@ namespace editor {
 TfrmImportBook::TfrmImportBook(QWidget* owner) : QDialog(owner), source_(std::make_unique<core::TZorbelFile>()) {
     setObjectName(QStringLiteral("frmImportBook"));
     setWindowTitle(plat::ToQ(plat::J("ブックのインポート")));
-    clstBookList = new QListWidget(this);
-    clstBookList->setObjectName(QStringLiteral("clstBookList"));
+    clstBookList = Named(new QListWidget(this), "clstBookList");
     auto* buttons = new QDialogButtonBox(this);
     btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btnOK->setObjectName(QStringLiteral("btnOK"));

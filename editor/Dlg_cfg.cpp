@@ -2,13 +2,12 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -23,18 +22,6 @@ constexpr char kHelpPage[] = "help_config2.htm";
 
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-    auto* button = Named(new QPushButton(Q(caption), owner), name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
@@ -48,8 +35,8 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     tabHelp = Named(new QWidget, "tabHelp");
     edtLocalHelpPath = Named(new QLineEdit(tabHelp), "edtLocalHelpPath");
     edtNetworkHelpPath = Named(new QLineEdit(tabHelp), "edtNetworkHelpPath");
-    btnLocalHelpPath_Default = MakeButton(tabHelp, "btnLocalHelpPath_Default", "デフォルトに戻す");
-    btnNetworkHelpPath_Default = MakeButton(tabHelp, "btnNetworkHelpPath_Default", "デフォルトに戻す");
+    btnLocalHelpPath_Default = NewButton(tabHelp, "btnLocalHelpPath_Default", "デフォルトに戻す");
+    btnNetworkHelpPath_Default = NewButton(tabHelp, "btnNetworkHelpPath_Default", "デフォルトに戻す");
     chkNetworkConnect =
         Named(new QCheckBox(Q("ローカルヘルプが見つからないときはネットワークを参照する"), tabHelp), "chkNetworkConnect");
     chkNetworkConnectAsk = Named(new QCheckBox(Q("ネットワークに接続する前に確認する"), tabHelp), "chkNetworkConnectAsk");
@@ -66,16 +53,7 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     PageControl->addTab(tabHelp, Q("ヘルプの設定"));
     PageControl->setCurrentWidget(tabHelp);
 
-    btnOK = MakeButton(this, "btnOK", "OK");
-    btnOK->setDefault(true);
-    btnCancel = MakeButton(this, "btnCancel", "Cancel");
-    btnHelp = MakeButton(this, "btnHelp", "Help");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* button : {btnOK, btnCancel, btnHelp}) buttons->addWidget(button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
     resize(420, 260);
 
     const auto guarded = [this](void (TfrmConfig::*handler)()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/Cmd_controls.h"
 #include "editor/Helpctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -28,9 +29,7 @@ constexpr char kNameTaken[] = "指定されたレイヤー名は既に使用さ�
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption, const char* hint = nullptr) {
-    auto* button = new QPushButton(Q(caption), owner);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
+    QPushButton* button = NewButton(owner, name, caption);
     if (hint) button->setToolTip(Q(hint));
     return button;
 }
@@ -100,18 +99,14 @@ TfrmLayerSet::TfrmLayerSet(QWidget* owner) : QDialog(owner) {
     setWindowTitle(Q("レイヤーの設定"));
     for (int kind = 0; kind < 3; ++kind) ImageList[static_cast<size_t>(kind)] = DrawRowIcon(kind);
 
-    lstLayerList = new QListWidget(this);
-    lstLayerList->setObjectName(QStringLiteral("lstLayerList"));
+    lstLayerList = Named(new QListWidget(this), "lstLayerList");
     lstLayerList->setItemDelegate(new TLayerRowDelegate(this));
     lstLayerList->setUniformItemSizes(true);
-    edtLayerName = new QLineEdit(this);
-    edtLayerName->setObjectName(QStringLiteral("edtLayerName"));
+    edtLayerName = Named(new QLineEdit(this), "edtLayerName");
     edtLayerName->setReadOnly(true);
-    cmbLayerAttr = new QComboBox(this);
-    cmbLayerAttr->setObjectName(QStringLiteral("cmbLayerAttr"));
+    cmbLayerAttr = Named(new QComboBox(this), "cmbLayerAttr");
     cmbLayerAttr->addItems({Q("通常のレイヤー"), Q("ロックレイヤー")});
-    pnlLayerOwner = new QLabel(this);
-    pnlLayerOwner->setObjectName(QStringLiteral("pnlLayerOwner"));
+    pnlLayerOwner = Named(new QLabel(this), "pnlLayerOwner");
     pnlLayerOwner->setFrameShape(QFrame::Panel);
     pnlLayerOwner->setFrameShadow(QFrame::Sunken);
     pnlLayerOwner->setAlignment(Qt::AlignCenter);

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "core/head_keys.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Cmd_dialog.h"
-#include "editor/Frmvalue.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -34,18 +34,6 @@ constexpr int kSvgaHeight = 600;
 
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-    auto* button = Named(new QPushButton(Q(caption), owner), name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // The text to store: the bytes as read while the shown text is unchanged, else the new text.
 std::string Kept(const QString& shown, const std::string& read) {
     return shown == plat::ToQ(read) ? read : plat::FromQ(shown);
@@ -63,7 +51,7 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     edtTitle = Named(new QLineEdit(tabBasic), "edtTitle");
     edtCreator = Named(new QLineEdit(tabBasic), "edtCreator");
     edtOpeningGraphic = Named(new QLineEdit(tabBasic), "edtOpeningGraphic");
-    btnOpeningGraphic = MakeButton(tabBasic, "btnOpeningGraphic", "参照(&S)");
+    btnOpeningGraphic = NewButton(tabBasic, "btnOpeningGraphic", "参照(&S)");
     cmbStartBook = Named(new QComboBox(tabBasic), "cmbStartBook");
     cmbStartPage = Named(new QComboBox(tabBasic), "cmbStartPage");
     chkDebugMode = Named(new QCheckBox(Q("デバッグ情報を表示する（設計時のみ有効）"), tabBasic), "chkDebugMode");
@@ -120,16 +108,7 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     legacy->addStretch();
     PageControl->addTab(tabLegacy, Q("上級者向けの設定"));
 
-    btnOK = MakeButton(this, "btnOK", "OK");
-    btnOK->setDefault(true);
-    btnCancel = MakeButton(this, "btnCancel", "Cancel");
-    btnHelp = MakeButton(this, "btnHelp", "Help");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* button : {btnOK, btnCancel, btnHelp}) buttons->addWidget(button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
     resize(440, 300);
 
     const auto guarded = [this](void (TfrmSystemSet::*handler)()) {
@@ -249,10 +228,7 @@ void TfrmSystemSet::cmbStartBookChange() {
 void TfrmSystemSet::cmbStartPageChange() { UpdateOkState(); }
 
 void TfrmSystemSet::cmbValueOnlyDropDown(QComboBox* combo) {
-    if (frmValueEdit == nullptr) return;
-    frmValueEdit->ZorbelCtrl = ZorbelCtrl;
-    frmValueEdit->Mode = 0;
-    frmValueEdit->Popup(combo);
+    PopupKeypad(combo, 0, ZorbelCtrl);
 }
 
 void TfrmSystemSet::btnOpeningGraphicClick() {

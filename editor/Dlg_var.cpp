@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/var_ctrl.h"
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -24,13 +25,6 @@ constexpr int kDeclaredRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
 
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
-
-QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption) {
-    auto* button = new QPushButton(Q(caption), owner);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 // The first of base + 1, base + 2, … that the names do not hold.
 std::string ProposedName(const std::string& base, const std::vector<std::string>& names) {
@@ -70,18 +64,16 @@ bool CheckVariableName(const std::string& name) {
 TfrmVariableSet::TfrmVariableSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmVariableSet"));
     setWindowTitle(Q("変数の設定"));
-    TabControl = new QTabBar(this);
-    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl = Named(new QTabBar(this), "TabControl");
     TabControl->addTab(Q("数値変数の設定"));
     TabControl->addTab(Q("文字列変数の設定"));
     TabControl->setExpanding(false);
-    lstVariableList = new QListWidget(this);
-    lstVariableList->setObjectName(QStringLiteral("lstVariableList"));
-    btnVariableAdd = MakeButton(this, "btnVariableAdd", "変数の追加");
-    btnVariableProperty = MakeButton(this, "btnVariableProperty", "変更");
-    btnVariableDelete = MakeButton(this, "btnVariableDelete", "削除");
-    btnClose = MakeButton(this, "btnClose", "Close");
-    btnHelp = MakeButton(this, "btnHelp", "Help");
+    lstVariableList = Named(new QListWidget(this), "lstVariableList");
+    btnVariableAdd = NewButton(this, "btnVariableAdd", "変数の追加");
+    btnVariableProperty = NewButton(this, "btnVariableProperty", "変更");
+    btnVariableDelete = NewButton(this, "btnVariableDelete", "削除");
+    btnClose = NewButton(this, "btnClose", "Close");
+    btnHelp = NewButton(this, "btnHelp", "Help");
 
     auto* side = new QVBoxLayout;
     side->addWidget(btnVariableAdd);

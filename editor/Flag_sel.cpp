@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "editor/Cmd_controls.h"
 #include "platform/qtext.h"
 
 namespace editor {
@@ -26,13 +27,10 @@ core::TVariableListOption ChooserOption() {
 TfrmFlagSelect::TfrmFlagSelect(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmFlagSelect"));
     setWindowTitle(QString::fromUtf8("変数の選択"));
-    lstVariableList = new QListWidget(this);
-    lstVariableList->setObjectName(QStringLiteral("lstVariableList"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    lstVariableList = Named(new QListWidget(this), "lstVariableList");
+    btnOK = Named(new QPushButton(QStringLiteral("OK"), this), "btnOK");
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = Named(new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this), "btnCancel");
     connect(lstVariableList, &QListWidget::itemSelectionChanged, this, [this] { lstVariableListClick(); });
     connect(lstVariableList, &QListWidget::itemDoubleClicked, this, [this] { btnOKClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/Cmd_controls.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -19,12 +20,6 @@ namespace editor {
 namespace {
 
 QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // The program's picture: a quill over a sheet, drawn on a 32 x 32 grid.
 QPixmap DrawProgramIcon() {

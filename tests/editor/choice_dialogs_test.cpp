@@ -24,6 +24,7 @@
 #include "editor/Cmd_sel.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Shared_forms.h"
+#include "dialog_testing.h"
 #include "editor_testing.h"
 #include "platform/qtext.h"
 #include "testutil.h"
@@ -34,22 +35,10 @@ using testutil::sj;
 
 namespace {
 
-using Lines = std::vector<std::string>;  // UTF-8 parameter lines
-
-core::TZorbelCommand Command(int32_t type, const Lines& lines) {
-    core::TZorbelCommand command;
-    command.Type = type;
-    for (const std::string& line : lines) command.Params.Add(sj(line));
-    return command;
-}
-
-Lines LinesOf(const core::TZorbelCommand& command) {
-    Lines out;
-    for (const std::string& line : command.Params.Lines()) out.push_back(plat::ToUtf8(line));
-    return out;
-}
-
-std::string Utf8(const QString& text) { return text.toStdString(); }
+using dlgtest::Command;
+using dlgtest::Lines;
+using dlgtest::LinesOf;
+using dlgtest::Utf8;
 
 // A check box or radio button reacts only on its mark and caption, which the middle of a wide
 // one misses; the mark sits at its left end.
@@ -215,7 +204,12 @@ TEST_F(ChoiceDialogs, SelectShowsTheTimeInSecondsWhenWholeAndWritesMilliseconds)
                                            {"2500", 1, "Select.Time=2500"},
                                            {"1.5", 0, "Select.Time=0"},
                                            {"", 0, "Select.Time=0"},
-                                           {"%score%", 0, "Select.Time=0"}}) {
+                                           {"%score%", 0, "Select.Time=0"},
+                                           {"2147483", 0, "Select.Time=2147483000"},
+                                           // Too many seconds for a count of milliseconds: no
+                                           // wrapped-around time, none.
+                                           {"2147484", 0, "Select.Time=0"},
+                                           {"-2147484", 0, "Select.Time=0"}}) {
         SCOPED_TRACE(c.value);
         TfrmCmdSelect dialog(nullptr);
         dialog.ZorbelCtrl = &ctrl;

@@ -33,6 +33,7 @@
 #include "editor/Frmfont.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Shared_forms.h"
+#include "dialog_testing.h"
 #include "editor_testing.h"
 #include "platform/qtext.h"
 #include "testutil.h"
@@ -67,18 +68,8 @@ struct Fixture {
     }
 };
 
-core::TZorbelCommand Command(int32_t type, const std::vector<std::string>& utf8Lines) {
-    core::TZorbelCommand command;
-    command.Type = type;
-    for (const std::string& line : utf8Lines) command.Params.Add(sj(line));
-    return command;
-}
-
-std::vector<std::string> Utf8Lines(const core::TZorbelCommand& command) {
-    std::vector<std::string> lines;
-    for (const std::string& line : command.Params.Lines()) lines.push_back(plat::ToUtf8(line));
-    return lines;
-}
+using dlgtest::Command;
+using dlgtest::LinesOf;
 
 // Runs check on the modal window that the next step opens (a pop-up, the chooser, the picker
 // or a dialog under Execute); a window of another kind fails the test and is closed. Polled, so
@@ -229,7 +220,7 @@ TEST(MessageText, OkRefusesUnpairedSignsAndCharactersOutsideTheCodePage) {
                 EXPECT_EQ(f.services.LastText(), c.box);
                 EXPECT_EQ(f.services.dialogs.boxes[0].kind, plat::MsgKind::Error);
                 EXPECT_EQ(f.services.dialogs.boxes[0].buttons, plat::mbOK);
-                EXPECT_EQ(Utf8Lines(command), std::vector<std::string>{"keep=1"});
+                EXPECT_EQ(LinesOf(command), std::vector<std::string>{"keep=1"});
             } else {
                 EXPECT_TRUE(f.services.dialogs.boxes.empty());
                 const std::string key = message ? "MessageDraw.Text=" : "StringCtrl.Text=";
@@ -525,7 +516,7 @@ TEST(MessageDraw, LoadsAndWritesItsKeys) {
         EXPECT_EQ(dialog.chkSetPosition->isChecked(), c.move);
         EXPECT_EQ(dialog.btnPosition->isEnabled(), c.move);
         dialog.SaveCommand(command);
-        EXPECT_EQ(Utf8Lines(command), c.out);
+        EXPECT_EQ(LinesOf(command), c.out);
     }
 }
 
@@ -591,7 +582,7 @@ TEST(MessageDraw, ThePickerGetsTheTextAndItsAreaComesBackHoweverItWasClosed) {
         EXPECT_EQ(dialog.AreaWidth, 200);
         EXPECT_EQ(dialog.AreaHeight, 120);
         dialog.SaveCommand(command);
-        EXPECT_EQ(Utf8Lines(command),
+        EXPECT_EQ(LinesOf(command),
                   (std::vector<std::string>{"MessageDraw.Text=A# #Bc", "MessageDraw.Layer.Move=1", "MessageDraw.Area.Left=40",
                                             "MessageDraw.Area.Top=50", "MessageDraw.Area.Width=200",
                                             "MessageDraw.Area.Height=120", "MessageDraw.Layer=テキストレイヤー",
@@ -627,7 +618,7 @@ TEST(StringCtrl, LoadsAndWritesItsKeys) {
         EXPECT_EQ(names, (std::vector<std::string>{"$name$", "$place$"}));  // no system variables
         EXPECT_EQ(dialog.cmbStringVar->currentText().toStdString(), c.selected);
         dialog.SaveCommand(command);
-        EXPECT_EQ(Utf8Lines(command), c.out);
+        EXPECT_EQ(LinesOf(command), c.out);
     }
 }
 
@@ -650,7 +641,7 @@ TEST(MessageKeys, EnterAndEscapeAsEachDialogBindsThem) {
             QTest::keyClick(d.cmbStringVar, Qt::Key_Return);
         });
         ASSERT_TRUE(dialog.Execute(command));
-        EXPECT_EQ(Utf8Lines(command), (std::vector<std::string>{"StringCtrl.StringVar=$name$", "StringCtrl.Text=a#b"}));
+        EXPECT_EQ(LinesOf(command), (std::vector<std::string>{"StringCtrl.StringVar=$name$", "StringCtrl.Text=a#b"}));
         WhenModal<TfrmCmdStringCtrl>([](TfrmCmdStringCtrl& d) {
             d.memMessage->setFocus();
             QTest::keyClicks(d.memMessage, QStringLiteral("changed"));
@@ -698,7 +689,7 @@ TEST(MessageDispatch, BothDialogsRunFromThePalettesDispatcher) {
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     ASSERT_TRUE(palette.EditCommand(nullptr, message));
-    EXPECT_EQ(Utf8Lines(message),
+    EXPECT_EQ(LinesOf(message),
               (std::vector<std::string>{"MessageDraw.Text=<B>%score%", "MessageDraw.Layer=テキストレイヤー",
                                         "MessageDraw.Effect=None", "MessageDraw.Layer.Move=0", "MessageDraw.Area.Left=0",
                                         "MessageDraw.Area.Top=0", "MessageDraw.Area.Width=0",
@@ -711,7 +702,7 @@ TEST(MessageDispatch, BothDialogsRunFromThePalettesDispatcher) {
         QTest::mouseClick(d.btnCancel, Qt::LeftButton);
     });
     EXPECT_FALSE(palette.EditCommand(nullptr, string));
-    EXPECT_EQ(Utf8Lines(string), std::vector<std::string>{"StringCtrl.Text=old"});
+    EXPECT_EQ(LinesOf(string), std::vector<std::string>{"StringCtrl.Text=old"});
 }
 
 TEST(MessageDispatch, HelpShowsEachDialogsPage) {

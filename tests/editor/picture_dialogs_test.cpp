@@ -28,6 +28,7 @@
 #include "editor/Cmd_pal.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Shared_forms.h"
+#include "dialog_testing.h"
 #include "editor_testing.h"
 #include "platform/qtext.h"
 #include "testutil.h"
@@ -51,12 +52,7 @@ std::vector<std::string> Sj(const std::vector<std::string>& utf8) {
     return out;
 }
 
-core::TZorbelCommand Command(int32_t type, const std::vector<std::string>& utf8Lines) {
-    core::TZorbelCommand command;
-    command.Type = type;
-    for (const std::string& line : Sj(utf8Lines)) command.Params.Add(line);
-    return command;
-}
+using dlgtest::Command;
 
 std::string Text(const QComboBox* combo) { return combo->currentText().toStdString(); }
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }

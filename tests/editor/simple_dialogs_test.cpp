@@ -32,6 +32,7 @@
 #include "editor/Cmd_wait.h"
 #include "editor/Oqy_ctrl.h"
 #include "editor/Shared_forms.h"
+#include "dialog_testing.h"
 #include "editor_testing.h"
 #include "platform/cp932.h"
 #include "platform/qtext.h"
@@ -56,19 +57,9 @@ public:
     std::vector<std::string> filters;
 };
 
-core::TZorbelCommand Command(const Lines& utf8) {
-    core::TZorbelCommand command;
-    for (const std::string& line : utf8) command.Params.Add(sj(line));
-    return command;
-}
-
-Lines LinesOf(const core::TZorbelCommand& command) {
-    Lines out;
-    for (const std::string& line : command.Params.Lines()) out.push_back(plat::ToUtf8(line));
-    return out;
-}
-
-std::string Utf8(const QString& text) { return text.toStdString(); }
+using dlgtest::Command;
+using dlgtest::LinesOf;
+using dlgtest::Utf8;
 std::string SelectedText(const QComboBox* combo) { return plat::ToUtf8(ComboGetText(combo)); }
 
 Lines Items(const QComboBox* combo) {
@@ -655,7 +646,8 @@ TEST_F(SimpleDialogs, DropDownsOpenTheKeypadInTheirMode) {
         EXPECT_TRUE(frmValueEdit->isVisible());
         EXPECT_EQ(frmValueEdit->Target, combo);
         EXPECT_EQ(static_cast<int>(frmValueEdit->Mode), c.mode);
-        EXPECT_EQ(frmValueEdit->ZorbelCtrl, c.mode == 0 ? nullptr : &ctrl);
+        // Handed over in every mode; in mode 0 the keypad has no use for it.
+        EXPECT_EQ(frmValueEdit->ZorbelCtrl, &ctrl);
         // A digit types into the box it dropped down from.
         combo->setEditText(QString());
         QTest::mouseClick(frmValueEdit->spdbtnValue[4], Qt::LeftButton);
