@@ -420,6 +420,9 @@ void TfrmMain::FormCreate(const fs::path& firstArgument) {
     CommandCtrl = std::make_unique<core::TCommandCtrl>();
     CommandCtrl->File = ZorbelCtrl->File.get();
     Palette = std::make_unique<TCommandPalette>();
+    // The command dialogs reach the document (its pages, layers, variables, folder) through these.
+    Palette->ZorbelCtrl = ZorbelCtrl.get();
+    Palette->CommandCtrl = CommandCtrl.get();
     SharedForms = std::make_unique<TSharedForms>();
     ZorbelCtrl->New();
     Modified = false;
