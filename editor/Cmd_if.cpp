@@ -45,6 +45,9 @@ TfrmCmdIf::TfrmCmdIf(QWidget* owner)
     cmbValue1 = NewList(Value, "cmbValue1");
     cmbValueComp = NewList(Value, "cmbValueComp", {"＝", "≠", "＜", "＞", "≦", "≧"});
     cmbValue2 = NewControl<TValueCombo>(Value, "cmbValue2");
+    // Names between percent signs and typed values both want room.
+    cmbValue1->setMinimumWidth(140);
+    cmbValue2->setMinimumWidth(140);
     value->addWidget(cmbValue1, 1, 0);
     value->addWidget(cmbValueComp, 1, 1);
     value->addWidget(cmbValue2, 1, 2);
