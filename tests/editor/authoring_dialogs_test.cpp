@@ -37,16 +37,6 @@ using testutil::sj;
 
 namespace {
 
-void Activate(TfrmMain& form) {
-    form.resize(900, 700);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // On an X server without a window manager the window asks for the focus itself.
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-}
-
 // Runs steps on the dialog of type D once its modal loop shows it; a dialog the steps leave
 // open is a failure and is closed, so a broken test cannot hang. The clicks that open a dialog
 // pass through the event loop first, so the timer waits for the dialog a while.
@@ -171,7 +161,7 @@ TEST(AuthoringDialogs, CommandsEnteredAndEditedInTheirDialogsSurviveSaveAndReope
     testutil::WriteFileBytes(music, "MThd-test");
     {
         TfrmMain form(path, dir / "program");
-        Activate(form);
+        edtest::Activate(form);
         edtest::ClickPage(form, "スタートブック", "スタートページ");
 
         // A message typed into its dialog.
@@ -239,7 +229,7 @@ TEST(AuthoringDialogs, CommandsEnteredAndEditedInTheirDialogsSurviveSaveAndReope
         EXPECT_TRUE(form.Modified);
 
         // Saved with Ctrl+S once the window is active again after the dialogs.
-        Activate(form);
+        edtest::Activate(form);
         QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(form.Modified);
     }
@@ -257,7 +247,7 @@ TEST(AuthoringDialogs, CommandsEnteredAndEditedInTheirDialogsSurviveSaveAndReope
     EXPECT_TRUE(Has(HeadLines(path, "ValueFlag"), "好感度=0"));
 
     TfrmMain reopened(path, dir / "program");
-    Activate(reopened);
+    edtest::Activate(reopened);
     edtest::ClickPage(reopened, "スタートブック", "スタートページ");
     const std::vector<std::string> rows = edtest::ListTexts(reopened);
     ASSERT_EQ(rows.size(), 3u);

@@ -33,16 +33,6 @@ std::vector<std::string> PagesAndCommands(TfrmMain& form) {
     return out;
 }
 
-void Activate(TfrmMain& form) {
-    form.resize(900, 700);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // On an X server without a window manager the window asks for the focus itself.
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-}
-
 }  // namespace
 
 TEST(Authoring, ABookPagesCommandsAndAPaletteEntrySurviveSaveAndReopen) {
@@ -58,7 +48,7 @@ TEST(Authoring, ABookPagesCommandsAndAPaletteEntrySurviveSaveAndReopen) {
     };
     {
         TfrmMain form({}, dir / "program");
-        Activate(form);
+        edtest::Activate(form);
         // A book, then a page in it.
         services.dialogs.Queue(plat::mrOk, sj("第一部"));
         edtest::ClickTool(form, form.actAddBook);
@@ -106,7 +96,7 @@ TEST(Authoring, ABookPagesCommandsAndAPaletteEntrySurviveSaveAndReopen) {
     EXPECT_EQ(messages.size(), 1u);  // the question before moving a page to another book
 
     TfrmMain reopened(path, dir / "program");
-    Activate(reopened);
+    edtest::Activate(reopened);
     EXPECT_EQ(edtest::TreeText(reopened), tree);
     EXPECT_EQ(PagesAndCommands(reopened), pages);
     EXPECT_EQ(edtest::PaletteTitles(reopened), std::vector<std::string>{"挨拶"});

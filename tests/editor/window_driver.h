@@ -28,6 +28,17 @@
 namespace edtest {
 
 // The tree as "book[page,page] book[...]", from the window's nodes.
+// Shows the window and makes it the active one, so keys reach it on any platform.
+inline void Activate(editor::TfrmMain& form) {
+    form.resize(900, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // On an X server without a window manager the window asks for the focus itself.
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
 inline std::string TreeText(const editor::TfrmMain& form) {
     std::string out;
     const QTreeWidgetItem* root = form.TreeView->topLevelItem(0);
