@@ -20,13 +20,12 @@ namespace {
 
 constexpr char kHelpPage[] = "help_config2.htm";
 
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 }  // namespace
 
 TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmConfig"));
-    setWindowTitle(Q("環境設定"));
+    setWindowTitle(plat::QJ("環境設定"));
     PageControl = Named(new QTabWidget(this), "PageControl");
     // The first page holds nothing yet and is not shown.
     PageControl->addTab(new QWidget, QString());
@@ -38,19 +37,19 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     btnLocalHelpPath_Default = NewButton(tabHelp, "btnLocalHelpPath_Default", "デフォルトに戻す");
     btnNetworkHelpPath_Default = NewButton(tabHelp, "btnNetworkHelpPath_Default", "デフォルトに戻す");
     chkNetworkConnect =
-        Named(new QCheckBox(Q("ローカルヘルプが見つからないときはネットワークを参照する"), tabHelp), "chkNetworkConnect");
-    chkNetworkConnectAsk = Named(new QCheckBox(Q("ネットワークに接続する前に確認する"), tabHelp), "chkNetworkConnectAsk");
+        Named(new QCheckBox(plat::QJ("ローカルヘルプが見つからないときはネットワークを参照する"), tabHelp), "chkNetworkConnect");
+    chkNetworkConnectAsk = Named(new QCheckBox(plat::QJ("ネットワークに接続する前に確認する"), tabHelp), "chkNetworkConnectAsk");
     auto* grid = new QGridLayout(tabHelp);
-    grid->addWidget(new QLabel(Q("ローカルヘルプの参照先"), tabHelp), 0, 0, 1, 2);
+    grid->addWidget(new QLabel(plat::QJ("ローカルヘルプの参照先"), tabHelp), 0, 0, 1, 2);
     grid->addWidget(edtLocalHelpPath, 1, 0);
     grid->addWidget(btnLocalHelpPath_Default, 1, 1);
-    grid->addWidget(new QLabel(Q("ネットワークヘルプの参照先"), tabHelp), 2, 0, 1, 2);
+    grid->addWidget(new QLabel(plat::QJ("ネットワークヘルプの参照先"), tabHelp), 2, 0, 1, 2);
     grid->addWidget(edtNetworkHelpPath, 3, 0);
     grid->addWidget(btnNetworkHelpPath_Default, 3, 1);
     grid->addWidget(chkNetworkConnect, 4, 0, 1, 2);
     grid->addWidget(chkNetworkConnectAsk, 5, 0, 1, 2);
     grid->setRowStretch(6, 1);
-    PageControl->addTab(tabHelp, Q("ヘルプの設定"));
+    PageControl->addTab(tabHelp, plat::QJ("ヘルプの設定"));
     PageControl->setCurrentWidget(tabHelp);
 
     AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
@@ -100,7 +99,7 @@ void TfrmConfig::btnOKClick() {
     std::string bytes;
     QString missing;
     if (!plat::TryFromQ(edtNetworkHelpPath->text(), bytes, missing)) {
-        plat::Dialogs().MessageBox(Q("入力された文字列には使えない文字が含まれています：") + missing,
+        plat::Dialogs().MessageBox(plat::QJ("入力された文字列には使えない文字が含まれています：") + missing,
                                    plat::MsgKind::Error, plat::mbOK);
         return;
     }

@@ -26,11 +26,10 @@ namespace {
 constexpr char kHelpPage[] = "help_menuoption_layerset.htm";
 constexpr char kNameTaken[] = "指定されたレイヤー名は既に使用されています";
 
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 QPushButton* MakeButton(QWidget* owner, const char* name, const char* caption, const char* hint = nullptr) {
     QPushButton* button = NewButton(owner, name, caption);
-    if (hint) button->setToolTip(Q(hint));
+    if (hint) button->setToolTip(plat::QJ(hint));
     return button;
 }
 
@@ -96,7 +95,7 @@ QSize TLayerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 
 TfrmLayerSet::TfrmLayerSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLayerSet"));
-    setWindowTitle(Q("レイヤーの設定"));
+    setWindowTitle(plat::QJ("レイヤーの設定"));
     for (int kind = 0; kind < 3; ++kind) ImageList[static_cast<size_t>(kind)] = DrawRowIcon(kind);
 
     lstLayerList = Named(new QListWidget(this), "lstLayerList");
@@ -105,7 +104,7 @@ TfrmLayerSet::TfrmLayerSet(QWidget* owner) : QDialog(owner) {
     edtLayerName = Named(new QLineEdit(this), "edtLayerName");
     edtLayerName->setReadOnly(true);
     cmbLayerAttr = Named(new QComboBox(this), "cmbLayerAttr");
-    cmbLayerAttr->addItems({Q("通常のレイヤー"), Q("ロックレイヤー")});
+    cmbLayerAttr->addItems({plat::QJ("通常のレイヤー"), plat::QJ("ロックレイヤー")});
     pnlLayerOwner = Named(new QLabel(this), "pnlLayerOwner");
     pnlLayerOwner->setFrameShape(QFrame::Panel);
     pnlLayerOwner->setFrameShadow(QFrame::Sunken);
@@ -119,9 +118,9 @@ TfrmLayerSet::TfrmLayerSet(QWidget* owner) : QDialog(owner) {
     btnHelp = MakeButton(this, "btnHelp", "Help");
 
     auto* fields = new QGridLayout;
-    auto* nameLabel = new QLabel(Q("レイヤー名"), this);
+    auto* nameLabel = new QLabel(plat::QJ("レイヤー名"), this);
     nameLabel->setBuddy(edtLayerName);
-    auto* attrLabel = new QLabel(Q("レイヤー属性"), this);
+    auto* attrLabel = new QLabel(plat::QJ("レイヤー属性"), this);
     attrLabel->setBuddy(cmbLayerAttr);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(edtLayerName, 0, 1);
@@ -208,7 +207,7 @@ void TfrmLayerSet::UpdateList() {
 void TfrmLayerSet::ShowLayer(int32_t layer) {
     if (LayerCtrl == nullptr || layer < 0 || layer >= LayerCtrl->Count) return;
     const core::TLayerInfo& info = LayerCtrl->GetItem(layer);
-    pnlLayerOwner->setText(Q(info.Attr ? "システムレイヤー" : "ユーザーレイヤー"));
+    pnlLayerOwner->setText(plat::QJ(info.Attr ? "システムレイヤー" : "ユーザーレイヤー"));
     for (QWidget* control : std::initializer_list<QWidget*>{edtLayerName, cmbLayerAttr, btnLayerDelete, btnLayerUp, btnLayerDown})
         control->setEnabled(!info.Attr);
     edtLayerName->setText(plat::ToQ(info.Name));

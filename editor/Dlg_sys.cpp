@@ -32,7 +32,6 @@ constexpr char kPictureFilter[] = "画像ファイル (*.png);;全てのファ�
 constexpr int kSvgaWidth = 800;
 constexpr int kSvgaHeight = 600;
 
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 // The text to store: the bytes as read while the shown text is unchanged, else the new text.
 std::string Kept(const QString& shown, const std::string& read) {
@@ -43,7 +42,7 @@ std::string Kept(const QString& shown, const std::string& read) {
 
 TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmSystemSet"));
-    setWindowTitle(Q("システム設定"));
+    setWindowTitle(plat::QJ("システム設定"));
     PageControl = Named(new QTabWidget(this), "PageControl");
 
     // ---- basic
@@ -54,7 +53,7 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     btnOpeningGraphic = NewButton(tabBasic, "btnOpeningGraphic", "参照(&S)");
     cmbStartBook = Named(new QComboBox(tabBasic), "cmbStartBook");
     cmbStartPage = Named(new QComboBox(tabBasic), "cmbStartPage");
-    chkDebugMode = Named(new QCheckBox(Q("デバッグ情報を表示する（設計時のみ有効）"), tabBasic), "chkDebugMode");
+    chkDebugMode = Named(new QCheckBox(plat::QJ("デバッグ情報を表示する（設計時のみ有効）"), tabBasic), "chkDebugMode");
     auto* opening = new QHBoxLayout;
     opening->addWidget(edtOpeningGraphic, 1);
     opening->addWidget(btnOpeningGraphic);
@@ -62,24 +61,24 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     start->addWidget(cmbStartBook, 1);
     start->addWidget(cmbStartPage, 1);
     auto* basic = new QFormLayout(tabBasic);
-    basic->addRow(Q("Zorbelのタイトル"), edtTitle);
-    basic->addRow(Q("クリエイター情報"), edtCreator);
-    basic->addRow(Q("オープニンググラフィック"), opening);
-    basic->addRow(Q("最初に実行するページ"), start);
-    basic->addRow(Q("デバッグモード"), chkDebugMode);
-    PageControl->addTab(tabBasic, Q("基本設定"));
+    basic->addRow(plat::QJ("Zorbelのタイトル"), edtTitle);
+    basic->addRow(plat::QJ("クリエイター情報"), edtCreator);
+    basic->addRow(plat::QJ("オープニンググラフィック"), opening);
+    basic->addRow(plat::QJ("最初に実行するページ"), start);
+    basic->addRow(plat::QJ("デバッグモード"), chkDebugMode);
+    PageControl->addTab(tabBasic, plat::QJ("基本設定"));
 
     // ---- screen
     tabScreen = Named(new QWidget, "tabScreen");
-    auto* sizeBox = new QGroupBox(Q("スクリーンサイズ"), tabScreen);
+    auto* sizeBox = new QGroupBox(plat::QJ("スクリーンサイズ"), tabScreen);
     rbScreenSize_vga = Named(new QRadioButton(QStringLiteral("VGA (640x480)"), sizeBox), "rbScreenSize_vga");
     rbScreenSize_svga = Named(new QRadioButton(QStringLiteral("SVGA (800x600)"), sizeBox), "rbScreenSize_svga");
-    rbScreenSize_custom = Named(new QRadioButton(Q("カスタム設定"), sizeBox), "rbScreenSize_custom");
+    rbScreenSize_custom = Named(new QRadioButton(plat::QJ("カスタム設定"), sizeBox), "rbScreenSize_custom");
     cmbScreenWidth = Named(new TValueCombo(sizeBox), "cmbScreenWidth");
     cmbScreenHeight = Named(new TValueCombo(sizeBox), "cmbScreenHeight");
     auto* custom = new QFormLayout;
-    custom->addRow(Q("横幅"), cmbScreenWidth);
-    custom->addRow(Q("縦幅"), cmbScreenHeight);
+    custom->addRow(plat::QJ("横幅"), cmbScreenWidth);
+    custom->addRow(plat::QJ("縦幅"), cmbScreenHeight);
     auto* sizes = new QVBoxLayout(sizeBox);
     sizes->addWidget(rbScreenSize_vga);
     sizes->addWidget(rbScreenSize_svga);
@@ -89,24 +88,24 @@ TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     cmbScreenFont->setEditable(true);
     cmbScreenFont->setInsertPolicy(QComboBox::NoInsert);
     auto* font = new QFormLayout;
-    font->addRow(Q("表示フォント"), cmbScreenFont);
+    font->addRow(plat::QJ("表示フォント"), cmbScreenFont);
     auto* screen = new QVBoxLayout(tabScreen);
     screen->addWidget(sizeBox);
     screen->addLayout(font);
     screen->addStretch();
-    PageControl->addTab(tabScreen, Q("スクリーン"));
+    PageControl->addTab(tabScreen, plat::QJ("スクリーン"));
 
     // ---- advanced
     tabLegacy = Named(new QWidget, "tabLegacy");
-    chkLegacyMode = Named(new QCheckBox(Q("動作モードをレガシーモードに設定する (Default : OFF)"), tabLegacy), "chkLegacyMode");
+    chkLegacyMode = Named(new QCheckBox(plat::QJ("動作モードをレガシーモードに設定する (Default : OFF)"), tabLegacy), "chkLegacyMode");
     chkAutoExtract =
-        Named(new QCheckBox(Q("音楽・効果音ファイルの自動展開を許可する (Default : ON)"), tabLegacy), "chkAutoExtract");
+        Named(new QCheckBox(plat::QJ("音楽・効果音ファイルの自動展開を許可する (Default : ON)"), tabLegacy), "chkAutoExtract");
     auto* legacy = new QVBoxLayout(tabLegacy);
     legacy->addWidget(chkLegacyMode);
     legacy->addWidget(chkAutoExtract);
-    legacy->addWidget(new QLabel(Q("※よく分からない場合は変更しないでください。"), tabLegacy));
+    legacy->addWidget(new QLabel(plat::QJ("※よく分からない場合は変更しないでください。"), tabLegacy));
     legacy->addStretch();
-    PageControl->addTab(tabLegacy, Q("上級者向けの設定"));
+    PageControl->addTab(tabLegacy, plat::QJ("上級者向けの設定"));
 
     AddSettingsButtons(*this, PageControl, btnOK, btnCancel, btnHelp);
     resize(440, 300);

@@ -24,7 +24,6 @@ constexpr char kHelpPage[] = "help_menuoption_variableset.htm";
 constexpr int kDeclaredRole = Qt::UserRole;
 constexpr int kShownRole = Qt::UserRole + 1;
 
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 // The first of base + 1, base + 2, … that the names do not hold.
 std::string ProposedName(const std::string& base, const std::vector<std::string>& names) {
@@ -63,10 +62,10 @@ bool CheckVariableName(const std::string& name) {
 
 TfrmVariableSet::TfrmVariableSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmVariableSet"));
-    setWindowTitle(Q("変数の設定"));
+    setWindowTitle(plat::QJ("変数の設定"));
     TabControl = Named(new QTabBar(this), "TabControl");
-    TabControl->addTab(Q("数値変数の設定"));
-    TabControl->addTab(Q("文字列変数の設定"));
+    TabControl->addTab(plat::QJ("数値変数の設定"));
+    TabControl->addTab(plat::QJ("文字列変数の設定"));
     TabControl->setExpanding(false);
     lstVariableList = Named(new QListWidget(this), "lstVariableList");
     btnVariableAdd = NewButton(this, "btnVariableAdd", "変数の追加");

@@ -51,7 +51,6 @@ constexpr const char* kFileHistoryKeys[] = {"filehistory1", "filehistory2", "fil
 constexpr char kUserName[] = "username";
 
 // A text of the program's own (UTF-8 in the source) as the window shows it.
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 // The IPA fonts stand in for the Japanese system fonts; without them Qt's fallback decides.
 QFont ListFont() {
@@ -182,11 +181,11 @@ void TfrmMain::CreateActions() {
         {&TfrmMain::actPaletteDelete, "actPaletteDelete", "コマンドパレットから削除", nullptr, -1, {}},
     };
     for (const TActionDef& def : defs) {
-        auto* action = new QAction(Q(def.caption), this);
+        auto* action = new QAction(plat::QJ(def.caption), this);
         action->setObjectName(QString::fromLatin1(def.name));
         if (def.hint) {
-            action->setToolTip(Q(def.hint));
-            action->setStatusTip(Q(def.hint));
+            action->setToolTip(plat::QJ(def.hint));
+            action->setStatusTip(plat::QJ(def.hint));
         }
         if (def.icon >= 0) action->setIcon(ToolBarImage[static_cast<size_t>(def.icon)]);
         if (!def.shortcut.isEmpty()) action->setShortcut(def.shortcut);
@@ -235,7 +234,7 @@ void TfrmMain::CreateMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
     const auto menu = [&](const char* name, const char* caption) {
-        QMenu* m = bar->addMenu(Q(caption));
+        QMenu* m = bar->addMenu(plat::QJ(caption));
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
@@ -255,7 +254,7 @@ void TfrmMain::CreateMenus() {
         menuHistory[static_cast<size_t>(tag)] = item;
     }
     file->addSeparator();
-    menuExit = file->addAction(Q("終了(&X)"));
+    menuExit = file->addAction(plat::QJ("終了(&X)"));
     menuExit->setObjectName(QStringLiteral("menuExit"));
     connect(menuExit, &QAction::triggered, this, [this] { Guarded([&] { actExitExecute(); }); });
 
@@ -368,7 +367,7 @@ void TfrmMain::CreateClient() {
 }
 
 void TfrmMain::CreateCommandBox() {
-    dockpanel = new QDockWidget(Q("コマンドボックス"), this);
+    dockpanel = new QDockWidget(plat::QJ("コマンドボックス"), this);
     dockpanel->setObjectName(QStringLiteral("dockpanel"));
     dockpanel->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     dockpanel->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -382,7 +381,7 @@ void TfrmMain::CreateCommandBox() {
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(box);
-        CommandPage->addTab(page, Q(caption));
+        CommandPage->addTab(page, plat::QJ(caption));
         return page;
     };
     tabCmdList = tab("tabCmdList", "lstCmdInput", "コマンド", lstCmdInput);
@@ -605,7 +604,7 @@ void TfrmMain::SavePalette(const fs::path& folder, bool elsewhere) {
     try {
         Palette->SaveToFile(target);
     } catch (const std::exception& e) {
-        plat::Dialogs().MessageBox(Q("コマンドパレットを保存できませんでした。\n") + plat::ShownError(e),
+        plat::Dialogs().MessageBox(plat::QJ("コマンドパレットを保存できませんでした。\n") + plat::ShownError(e),
                                    plat::MsgKind::Error, plat::mbOK);
     }
 }
@@ -673,7 +672,7 @@ void TfrmMain::UpdateHistoryMenu() {
 }
 
 void TfrmMain::UpdateCaption() {
-    const QString caption = Q("Quillery３ - [") + plat::ShownPath(ZorbelCtrl->FileName.filename()) + QStringLiteral("]");
+    const QString caption = plat::QJ("Quillery３ - [") + plat::ShownPath(ZorbelCtrl->FileName.filename()) + QStringLiteral("]");
     setWindowTitle(caption);
     QApplication::setApplicationDisplayName(caption);
 }

@@ -19,7 +19,6 @@ namespace editor {
 
 namespace {
 
-QString Q(const char* utf8) { return plat::ToQ(plat::J(utf8)); }
 
 // The program's picture: a quill over a sheet, drawn on a 32 x 32 grid.
 QPixmap DrawProgramIcon() {
@@ -46,7 +45,7 @@ QPixmap DrawProgramIcon() {
 
 TfrmVersion::TfrmVersion(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmVersion"));
-    setWindowTitle(Q("バージョン情報"));
+    setWindowTitle(plat::QJ("バージョン情報"));
     Panel = Named(new QFrame(this), "Panel");
     Panel->setFrameShape(QFrame::Panel);
     Panel->setFrameShadow(QFrame::Raised);
@@ -56,7 +55,7 @@ TfrmVersion::TfrmVersion(QWidget* owner) : QDialog(owner) {
     Panel->setPalette(white);
     ProgramIcon = Named(new QLabel(Panel), "ProgramIcon");
     ProgramIcon->setPixmap(DrawProgramIcon());
-    ProductName = Named(new QLabel(Q("Quillery３"), Panel), "ProductName");
+    ProductName = Named(new QLabel(plat::QJ("Quillery３"), Panel), "ProductName");
     QFont product = ProductName->font();
     product.setBold(true);
     product.setPointSizeF(product.pointSizeF() * 1.5);
