@@ -16,6 +16,7 @@
 #include "core/head_keys.h"
 #include "editor/Cmd_controls.h"
 #include "editor/Cmd_dialog.h"
+#include "editor/Cmd_picture.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -28,7 +29,6 @@ namespace editor {
 namespace {
 
 constexpr char kHelpPage[] = "help_menusystem.htm";
-constexpr char kPictureFilter[] = "画像ファイル (*.png);;全てのファイル (*)";
 constexpr int kSvgaWidth = 800;
 constexpr int kSvgaHeight = 600;
 
