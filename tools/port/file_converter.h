@@ -3,8 +3,9 @@
 // document, followed by every entry of the old package as it was stored. Each step and each
 // failure goes to the log function, and a failure is never followed by the closing success
 // line. A line that cannot be converted whole is a warning: the work goes on, and once the
-// output is written the log's last line counts the lines warned about. A conversion that fails
-// before its output is complete leaves any earlier output as it was; an old entry whose name may not go into a package is left out, the package is written
+// output is written the log's last line counts the lines warned about (when there were any).
+// A conversion that fails before its output is complete leaves any earlier output as it was;
+// an old entry whose name may not go into a package is left out, the package is written
 // without it, and the run counts as failed.
 #ifndef TOOLS_PORT_FILE_CONVERTER_H
 #define TOOLS_PORT_FILE_CONVERTER_H
