@@ -1,5 +1,6 @@
 #include "editor/Cmd_pal.h"
 
+#include <QEvent>
 #include <algorithm>
 #include <string_view>
 
@@ -190,6 +191,35 @@ void TCommandPalette::CenterDialog(const QWidget* owner, QWidget& dialog) {
     const int left = owner->x() + owner->width() / 2 - dialog.width() / 2;
     const int top = owner->y() + owner->height() / 2 - dialog.height() / 2;
     dialog.move(std::max(left, 0), std::max(top, 0));
+}
+
+namespace {
+
+// Centres its dialog when the dialog is first shown: the show event comes after the layout has
+// settled and before the window reaches the screen, so the window appears where it belongs.
+class TCenterOnShow : public QObject {
+public:
+    TCenterOnShow(const QWidget* owner, QWidget& dialog) : QObject(&dialog), owner_(owner), dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show) {
+            TCommandPalette::CenterDialog(owner_, dialog_);
+            dialog_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const QWidget* owner_;  // the dialog's owner, which outlives it
+    QWidget& dialog_;
+};
+
+}  // namespace
+
+void TCommandPalette::CenterDialogWhenShown(const QWidget* owner, QWidget& dialog) {
+    if (owner != nullptr) new TCenterOnShow(owner, dialog);  // a child of the dialog
 }
 
 }  // namespace editor

@@ -71,6 +71,9 @@ public:
     bool EditRem(QWidget* owner, core::TZorbelCommand& command);
     // Places the dialog over the middle of the owner, never left of or above the screen's origin.
     static void CenterDialog(const QWidget* owner, QWidget& dialog);
+    // CenterDialog at the dialog's first showing: only then has its layout given it its real
+    // size (most dialogs take the size their controls need, not one of their own).
+    static void CenterDialogWhenShown(const QWidget* owner, QWidget& dialog);
 
     // One dialog run: created with the owner, given the controller, centred, run and freed, also
     // when Execute raises.
@@ -78,7 +81,7 @@ public:
     bool RunDialog(QWidget* owner, core::TZorbelCommand& command) {
         auto dialog = std::make_unique<TDialog>(owner);
         dialog->ZorbelCtrl = ZorbelCtrl;
-        CenterDialog(owner, *dialog);
+        CenterDialogWhenShown(owner, *dialog);
         return dialog->Execute(command);
     }
 

@@ -103,8 +103,9 @@ QUrl THelpControl::OnlineUrl(const std::string& page) const {
 bool THelpControl::ShowLocalHelp(const std::string& page) {
     const QUrl url = LocalUrl(page);
     if (url.isEmpty()) return false;
-    plat::Processes().OpenUrl(url.toString(QUrl::FullyEncoded));
-    return true;
+    // A page that nothing on this machine can show counts as no local help: the online help,
+    // or the message that no help can be shown, follows.
+    return plat::Processes().OpenUrl(url.toString(QUrl::FullyEncoded));
 }
 
 bool THelpControl::ShowOnlineHelp(const std::string& page) {
@@ -120,8 +121,7 @@ bool THelpControl::ShowOnlineHelp(const std::string& page) {
                     "※この確認メッセージを表示しないようにするには「ヘルプの設定」で表示をＯＦＦに設定して下さい"),
             plat::MsgKind::Confirmation, plat::mbOKCancel) != plat::mrOk)
         return true;
-    plat::Processes().OpenUrl(url.toString(QUrl::FullyEncoded));
-    return true;
+    return plat::Processes().OpenUrl(url.toString(QUrl::FullyEncoded));
 }
 
 }  // namespace editor

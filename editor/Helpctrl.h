@@ -24,9 +24,13 @@ public:
     THelpControl(const THelpControl&) = delete;
     THelpControl& operator=(const THelpControl&) = delete;
 
-    // page: a bare file name such as "help_contents.htm".
+    // page: a bare file name such as "help_contents.htm". When the page cannot be shown (no
+    // local page, no online help allowed, or nothing that opens it), a box says so.
     void ShowHelp(const std::string& page, bool onlineOnly);
+    // True when the local page was handed to a program that shows it.
     bool ShowLocalHelp(const std::string& page);
+    // True when the online page was handed to a program that shows it, or the author declined
+    // the question before it.
     bool ShowOnlineHelp(const std::string& page);
 
     // What ShowLocalHelp and ShowOnlineHelp would open; an empty URL when the page is missing,

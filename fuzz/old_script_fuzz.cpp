@@ -42,11 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tools::port::TFileConverter converter(nullptr);
     if (!converter.LoadLines(lines)) return 0;
     if (!converter.ZorbelFile.BuildIndex()) std::abort();  // what passed the check must index
-    try {
-        converter.ConvertCommands();
-    } catch (const plat::EConvertError&) {
-        return 0;  // an unreadable colour: the conversion stops, as it should
-    }
+    // Nothing a line holds stops the conversion: what cannot be read is a warning.
+    converter.ConvertCommands();
     if (!converter.ZorbelFile.BuildIndex()) std::abort();
     plat::TMemoryStream out;
     converter.ZorbelFile.SaveToStream(out);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -284,6 +285,22 @@ bool IsBareName(const std::string& name) {
 }
 
 QString SystemErrorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
+int WriteAccessError(const HostPath& file) {
+    std::error_code ec;
+    // The nearest part of the path that exists decides whether the rest can be made in it.
+    for (HostPath folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::exists(folder, ec)) {
+            if (!fs::is_directory(folder, ec)) return ENOTDIR;
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+            break;
+        }
+        if (folder == folder.parent_path()) break;
+    }
+    if (fs::is_directory(file, ec)) return EISDIR;
+    if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) return errno;
+    return 0;
+}
 
 namespace {
 

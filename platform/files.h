@@ -103,6 +103,10 @@ void UseUnnamedTemporaries(bool use);
 
 // The system's text for an errno value, for messages.
 QString SystemErrorText(int error);
+// Why this user cannot write (create or replace) the file: the system's error number found on
+// the way to it (a part of the path that is no folder, a folder or file without write
+// permission, a read-only file system), or 0 when nothing on the way forbids it.
+int WriteAccessError(const HostPath& file);
 
 }  // namespace plat
 

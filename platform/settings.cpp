@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -52,9 +53,15 @@ void IniSettings::WritePath(const std::string& group, const std::string& key, co
 void IniSettings::Erase(const std::string& group, const std::string& key) { settings_->remove(Key(group, key)); }
 
 void IniSettings::Flush() {
+    errno = 0;
     settings_->sync();
-    if (settings_->status() != QSettings::NoError)
-        throw EWriteError(QStringLiteral("設定ファイル「%1」に書き込めません").arg(ShownPath(file_)));
+    if (settings_->status() == QSettings::NoError) return;
+    // The store does not say why; what stands in the way on the path usually does.
+    int error = WriteAccessError(file_);
+    if (error == 0) error = errno;
+    const QString message = QStringLiteral("設定ファイル「%1」に書き込めません").arg(ShownPath(file_));
+    if (error == 0) throw EWriteError(message);
+    throw EWriteError(message + QStringLiteral("（%1）").arg(SystemErrorText(error)));
 }
 
 std::filesystem::path UserSettingsFile() {

@@ -97,6 +97,44 @@ TEST(Help, OpensTheLocalPageFirstThenTheOnlineOneAsTheSettingsAllow) {
     }
 }
 
+TEST(Help, APageThatNothingCanShowSaysSo) {
+    struct Case {
+        const char* what;
+        const char* page;
+        bool onlineOnly;
+        bool ask;
+        const char* url;  // HelpUrl
+        std::vector<int> answers;
+        size_t tries;     // pages handed on, each refused
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"local page, no online location", "present.htm", false, false, "", {}, 1, {kNoHelp}},
+        {"local page, then the online one", "present.htm", false, false, "https://help.example/", {}, 2, {kNoHelp}},
+        {"online page after the question", "missing.htm", false, true, "https://help.example/", {plat::mrOk}, 1,
+         {kAskOnline, kNoHelp}},
+        {"declined question: nothing more", "missing.htm", false, true, "https://help.example/", {plat::mrCancel}, 0,
+         {kAskOnline}},
+        {"online only", "present.htm", true, false, "https://help.example/", {}, 1, {kNoHelp}},
+    };
+    testutil::TempDir dir;
+    testutil::WriteFileBytes(dir / "help/present.htm", "<p>here</p>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edtest::Services services;
+        services.processes.startOk = false;
+        for (int answer : c.answers) services.dialogs.Queue(answer);
+        THelpControl control(dir.path());
+        control.HelpConnectAsk = c.ask;
+        control.HelpUrl = c.url;
+        control.ShowHelp(c.page, c.onlineOnly);
+        EXPECT_EQ(services.processes.urls.size(), c.tries);
+        EXPECT_EQ(services.Texts(), c.boxes);
+        for (const auto& box : services.dialogs.boxes)
+            if (box.shown.toStdString() == kNoHelp) EXPECT_EQ(box.kind, plat::MsgKind::Warning);
+    }
+}
+
 TEST(Help, AnEmptyLocalFolderIsSkipped) {
     edtest::Services services;
     THelpControl control("/nowhere");

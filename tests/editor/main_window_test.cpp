@@ -763,6 +763,15 @@ TEST(MainWindow, HelpActionsOpenTheShippedPages) {
     EXPECT_EQ(services.processes.urls.size(), 2u);
     ASSERT_EQ(services.dialogs.boxes.size(), 1u);
     EXPECT_EQ(services.LastText().rfind("ヘルプを参照できません\n", 0), 0u);
+
+    // Nothing on the machine can show a page: each action says so instead of doing nothing.
+    services.processes.startOk = false;
+    for (QAction* action : {form.actHelpContents, form.actHelpTrouble}) {
+        services.dialogs.boxes.clear();
+        action->trigger();
+        ASSERT_EQ(services.dialogs.boxes.size(), 1u) << action->objectName().toStdString();
+        EXPECT_EQ(services.LastText().rfind("ヘルプを参照できません\n", 0), 0u);
+    }
 }
 
 TEST(MainWindow, ShortcutsReachTheirActions) {

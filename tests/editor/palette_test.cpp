@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -164,7 +165,10 @@ struct FakeDialog : QDialog {
     ~FakeDialog() override { ++freed; }
     bool Execute(core::TZorbelCommand& command) {
         seenCtrl = ZorbelCtrl;
+        // Where it stands once shown, as a modal run shows it.
+        show();
         seenAt = pos();
+        hide();
         if (raise) throw std::runtime_error("failed");
         command.WriteString("done", "1");
         return true;
@@ -185,7 +189,8 @@ TEST(Dispatcher, ADialogRunIsCentredOnTheOwnerAndAlwaysFreed) {
     palette.ZorbelCtrl = reinterpret_cast<editor::TZorbelCtrl*>(&owner);  // only passed on
     core::TZorbelCommand command;
     EXPECT_TRUE(palette.RunDialog<FakeDialog>(&owner, command));
-    EXPECT_EQ(FakeDialog::seenAt, QPoint(100 + 300 - 100, 50 + 200 - 50));
+    // Shown, the owner's position is that of its frame.
+    EXPECT_EQ(FakeDialog::seenAt, owner.pos() + QPoint(300 - 100, 200 - 50));
     EXPECT_EQ(FakeDialog::seenCtrl, palette.ZorbelCtrl);
     EXPECT_EQ(command.ReadString("done", ""), "1");
     FakeDialog::raise = true;
@@ -204,12 +209,43 @@ TEST(Dispatcher, ADialogRunIsCentredOnTheOwnerAndAlwaysFreed) {
         {{10, 400, 300, 200}, {700, 100}, {0, 450}},
     };
     for (const Case& c : cases) {
-        owner.setGeometry(c.owner);
+        QWidget placed;
+        placed.setGeometry(c.owner);
         QWidget dialog;
         dialog.resize(c.dialog);
-        TCommandPalette::CenterDialog(&owner, dialog);
+        TCommandPalette::CenterDialog(&placed, dialog);
         EXPECT_EQ(dialog.pos(), c.at);
     }
+}
+
+TEST(Dispatcher, EveryDialogOpensCentredOnTheOwnerAtItsRealSize) {
+    edtest::Services services;
+    QWidget owner;
+    owner.setGeometry(50, 50, 1100, 800);
+    owner.show();
+    const QPoint centre(50 + 550, 50 + 400);
+    TCommandPalette palette;
+    int dialogs = 0;
+    for (int32_t type = 0; type <= core::ctSystem; ++type) {
+        const editor::TCommandDialogEntry& entry = editor::CommandDialogFor(type);
+        if (entry.launch == nullptr) continue;
+        SCOPED_TRACE(entry.form);
+        ++dialogs;
+        QRect seen;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = dialog->frameGeometry();
+                dialog->reject();
+            }
+        });
+        core::TZorbelCommand command;
+        command.Type = type;
+        EXPECT_FALSE(palette.EditCommand(&owner, command));
+        ASSERT_FALSE(seen.isNull());
+        EXPECT_LE(std::abs(seen.center().x() - centre.x()), 1) << seen.x() << "," << seen.y() << " " << seen.width();
+        EXPECT_LE(std::abs(seen.center().y() - centre.y()), 1) << seen.x() << "," << seen.y() << " " << seen.height();
+    }
+    EXPECT_EQ(dialogs, 16);
 }
 
 TEST(Palette, WindowStoresRenamesDeletesAndEntersEntriesAndSavesThemWithTheDocument) {

@@ -395,6 +395,9 @@ TEST(cmdconvWarnings, WhatIsNotCarriedOverIsReported) {
         {"System Reboot", {Kind::NothingWritten}},
         {"System", {Kind::NothingWritten}},
         {"SelectDlg a,$p$,b,x", {}},
+        {"MsgDlg x,\"/COLOR:notacolour\"", {Kind::ColorDropped}},
+        {"MsgDlg x,\"/COLOR:notacolour\",\"/IF:%a%=1\"", {Kind::ColorDropped, Kind::ConditionDropped}},
+        {"Music a.mid,\"/COLOR:??\"", {Kind::ColorDropped}},
     };
     for (const auto& c : cases) EXPECT_EQ(WarningKinds(c.line), c.kinds) << "[" << c.line << "]";
 }
@@ -750,24 +753,23 @@ TEST(cmdconvPage, EmptyMissingAndTwiceConvertedPages) {
     noFile.UpdateHeader();
 }
 
-TEST(cmdconvPage, AnUnreadableColourLeavesThePageAsItWas) {
+TEST(cmdconvPage, AnUnreadableColourIsLeftOutOfItsLineAndTheRestConverts) {
     core::TZorbelFile doc;
-    LoadDocument(doc, {}, {"Music a.mid", "MsgDlg hello,\"/COLOR:purple\"", "Music b.mid"}, {});
-    const Lines before = Utf8(doc.Lines);
+    LoadDocument(doc, {}, {"Music a.mid", "MsgDlg hello,\"/COLOR:purple\",\"/SIZE:20\"", "Music b.mid"}, {});
     TCommandConvert conv;
     conv.File = &doc;
-    try {
-        conv.ConvertPage("B", "P");
-        FAIL() << "no error";
-    } catch (const plat::EConvertError& e) {
-        const std::string message = plat::ToUtf8(e.Message());
-        EXPECT_NE(message.find("B／P 2"), std::string::npos) << message;
-        EXPECT_NE(message.find("purple"), std::string::npos) << message;
-    }
-    EXPECT_EQ(Utf8(doc.Lines), before);
-    // The next page starts afresh.
-    conv.ConvertPage("B", "Q");
-    EXPECT_TRUE(conv.Output.Empty());
+    const auto warnings = conv.ConvertPage("B", "P");
+    // The message keeps everything but its colour, which takes the default (white).
+    EXPECT_EQ(Body(doc, "P"),
+              Cat({{"Music.FileName=a.mid", "Music.Loop=0", "@Music", "MessageDraw.Layer=テキストレイヤー",
+                    "MessageDraw.Effect=None", "MessageDraw.Text=<+4><clWhite>hello"},
+                   Area("MessageDraw", 0, 0, 0, 0),
+                   {"MessageDraw.Layer.Move=1", "@MessageDraw", "Music.FileName=b.mid", "Music.Loop=0", "@Music"}}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].Kind, Kind::ColorDropped);
+    EXPECT_EQ(warnings[0].Line, 2);
+    const std::string text = plat::ToUtf8(tools::port::WarningText(warnings[0]));
+    for (const char* part : {"B／P 2行目", "色の指定", "purple"}) EXPECT_NE(text.find(part), std::string::npos) << text;
 }
 
 // ================================================================== header stamps

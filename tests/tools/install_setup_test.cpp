@@ -165,25 +165,35 @@ TEST(Setup, FailuresShowTheirBoxAndExitWithMinusOne) {
     struct Case {
         const char* what;
         plat::MsgKind kind;
-        std::string text;
-        size_t boxes;  // the question comes before the file type only
+        std::string shown;  // UTF-8; %1 stands for the home folder with its final "/"
+        size_t boxes;       // the question comes before the file type only
     };
+    const std::string failed = "レジストリの書き込みに失敗しました\r\n";
     const Case cases[] = {
-        {"no program folder", plat::MsgKind::Error, sj("ファイルのパスが取得できませんでした"), 1},
-        {"user settings", plat::MsgKind::Error, sj("レジストリの書き込みに失敗しました"), 1},
-        {"file type", plat::MsgKind::Plain, sj("レジストリの書き込みに失敗しました"), 2},
+        {"no program folder", plat::MsgKind::Error, "ファイルのパスが取得できませんでした", 1},
+        {"user settings", plat::MsgKind::Error, failed + "設定を書き込めません（No space left on device）", 1},
+        {"user settings file", plat::MsgKind::Error,
+         failed + "設定ファイル「%1blocked/tavor/Quillery3.conf」に書き込めません（Not a directory）", 1},
+        {"file type", plat::MsgKind::Plain,
+         failed + "設定ファイル「%1data/tavor/Quillery3-filetypes.conf」に書き込めません（Not a directory）", 2},
+        {"desktop files", plat::MsgKind::Plain,
+         failed + "フォルダ「%1data/mime/packages」を作成できません（Not a directory）", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Home home;
         plat::MemorySettings failing;
+        plat::IniSettings blocked(home.root / "blocked/tavor/Quillery3.conf");
         TSetupPaths paths = home.Paths();
         const std::string what = c.what;
         if (what == "no program folder") paths.ProgramFolder.clear();
         if (what == "user settings") failing.failFlush = true;
+        if (what == "user settings file") testutil::WriteFileBytes(home.dir / "blocked", "not a folder");
         if (what == "file type") testutil::WriteFileBytes(home.dir / "data", "not a folder");
+        if (what == "desktop files") testutil::WriteFileBytes(home.dir / "data/mime", "not a folder");
         plat::SettingsStore* store = &home.userSettings;
         if (what == "user settings") store = &failing;
+        if (what == "user settings file") store = &blocked;
         plat::ServiceGuard<plat::SettingsStore> guard(&plat::Services::settings, store);
         home.dialogs.Queue(plat::mrYes);
         TSetup setup(paths);
@@ -193,10 +203,32 @@ TEST(Setup, FailuresShowTheirBoxAndExitWithMinusOne) {
         EXPECT_EQ(code & 0xFF, 255);  // as the shell sees it
         ASSERT_EQ(home.dialogs.boxes.size(), c.boxes);
         EXPECT_EQ(home.dialogs.boxes.back().kind, c.kind);
-        EXPECT_EQ(home.dialogs.boxes.back().text, c.text);
+        EXPECT_EQ(home.dialogs.boxes.back().shown.toStdString(),
+                  QString::fromStdString(c.shown).replace(QStringLiteral("%1"), plat::ShownPath(home.root / "")).toStdString());
         EXPECT_EQ(home.dialogs.boxes.back().buttons, plat::mbOK);
         EXPECT_TRUE(home.processes.started.empty());
     }
+}
+
+TEST(Setup, WithoutADisplayItSaysSoAndWritesNothing) {
+    testutil::TempDir dir;
+    const fs::path root(dir.path());
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), plat::ShownPath(root));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), plat::ShownPath(root / "config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), plat::ShownPath(root / "data"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), plat::ShownPath(root / "etc"));
+    setup.setProcessEnvironment(env);
+    setup.start(QString::fromStdString(testutil::BinDir() + "quilleryinstall"), {});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit);  // no abort
+    EXPECT_EQ(setup.exitCode(), 1);
+    EXPECT_EQ(setup.readAllStandardError().toStdString(), std::string(tools::install::kNoDisplayMessage) + "\n");
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) written.push_back(entry.path().string());
+    EXPECT_TRUE(written.empty()) << written.front();
 }
 
 TEST(Setup, CacheToolsRunOnlyWhenInstalled) {
@@ -251,18 +283,95 @@ TEST(Setup, ExecArgumentsAreQuotedAndEscapedForDesktopEntries) {
         const char* value;  // as the .desktop file holds it
     };
     const Case cases[] = {
-        {"/opt/q/quillery", "\"/opt/q/quillery\""},
+        {"/opt/q/quillery", "/opt/q/quillery"},  // nothing reserved: no quotes
+        {"/opt/ツール/quillery", "/opt/ツール/quillery"},
         {"/home/josé/📁 box/quillery", "\"/home/josé/📁 box/quillery\""},
         {"/a\"b/q", "\"/a\\\\\"b/q\""},
         {"/a$b/q", "\"/a\\\\$b/q\""},
         {"/a`b/q", "\"/a\\\\`b/q\""},
         {"/a\\b/q", "\"/a\\\\\\\\b/q\""},
-        {"/100%/q", "\"/100%%/q\""},
+        {"/100%/q", "/100%%/q"},
         {"/a\nb/q", "\"/a\\nb/q\""},
         {"/a\tb;c&d|e(f)g*h?i#j~k'l<m>/q", "\"/a\\tb;c&d|e(f)g*h?i#j~k'l<m>/q\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tools::install::DesktopExecArgument(QString::fromUtf8(c.path)).toStdString(), c.value) << c.path;
+}
+
+namespace {
+
+// The arguments of an Exec value as the desktop entry rules read it: the value's escapes, then
+// the quoting, then the field codes (%f becomes file).
+std::vector<std::string> DesktopEntryArguments(const std::string& value, const std::string& file) {
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char c = value[++i];
+            unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    std::vector<std::string> arguments;
+    size_t i = 0;
+    while (i < unescaped.size()) {
+        if (unescaped[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string argument;
+        if (unescaped[i] == '"') {
+            for (++i; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+                if (unescaped[i] == '\\' && i + 1 < unescaped.size()) ++i;
+                argument += unescaped[i];
+            }
+            ++i;
+        } else {
+            for (; i < unescaped.size() && unescaped[i] != ' '; ++i) argument += unescaped[i];
+        }
+        std::string expanded;
+        for (size_t k = 0; k < argument.size(); ++k) {
+            if (argument[k] == '%' && k + 1 < argument.size()) {
+                const char code = argument[++k];
+                expanded += code == 'f' ? file : code == '%' ? "%" : "";
+            } else {
+                expanded += argument[k];
+            }
+        }
+        arguments.push_back(expanded);
+    }
+    return arguments;
+}
+
+}  // namespace
+
+TEST(Setup, TheDesktopEntryStartsTheEditorByTheRulesAndByTheFirstWord) {
+    struct Case {
+        const char* folder;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"/opt/quillery", false},
+        {"/home/太郎/ツール/bin", false},
+        {"/home/太郎/my tools/bin", true},
+        {"/srv/a&b (2)/bin", true},
+    };
+    const std::string document = "/home/太郎/作品 1/first.zf3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Home home;
+        TSetupPaths paths = home.Paths();
+        paths.ProgramFolder = c.folder;
+        const TSetup setup(paths);
+        const std::string editor = std::string(c.folder) + "/quillery";
+        const std::string exec = setup.DesktopExec().toStdString();
+        EXPECT_EQ(exec.front() == '"', c.quoted) << exec;
+        EXPECT_EQ(DesktopEntryArguments(exec, document), (std::vector<std::string>{editor, document})) << exec;
+        // xdg-open without a desktop session runs the line's first word as the program.
+        if (!c.quoted) {
+            EXPECT_EQ(exec.substr(0, exec.find(' ')), editor);
+        }
+    }
 }
 
 TEST(Setup, PathsComeFromTheEnvironment) {

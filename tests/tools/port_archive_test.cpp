@@ -1,14 +1,18 @@
 // links: zport
 // The converter's older archive library: what it writes is what the layout says and what both
 // readers read; names find their first entry; compressed entries copy as stored but do not
-// read; reads stop at the entry's end; its temporary files never appear in any folder.
+// read; reads stop at the entry's end; an archive opens behind an executable prefix; files and
+// a stub go into the output; its private temporary files never appear in any folder, and
+// temporary files of given names go when the writer ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/archive/sfileex.h"
@@ -261,4 +265,187 @@ TEST(PortOldArchive, AWriterThatCannotCreateItsOutputSaysSo) {
     EXPECT_EQ(SFile8_BeginEntry(writer, "a"), 0);
     EXPECT_EQ(SFile8_FinishWriter(writer), 0);
     EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{});
+}
+
+namespace {
+
+// A hand-made archive of the older layout: one entry per pair, data in that order.
+std::string OldArchive(const std::vector<std::pair<std::string, std::string>>& entries,
+                       const std::string& id = "OQY95PKG", const std::string& comment = "made by hand") {
+    std::string index;
+    std::string data;
+    for (const auto& [name, bytes] : entries) {
+        index += Record(name, 0, 0, static_cast<uint32_t>(data.size()), static_cast<uint32_t>(bytes.size()));
+        data += bytes;
+    }
+    std::string head = id;
+    head.resize(8, '\0');
+    std::string text = comment;
+    text.resize(256, '\0');
+    return head + text + LE(static_cast<uint32_t>(entries.size())) + index + data;
+}
+
+std::string DefaultComment() {
+    std::string comment = "Create by \"Satchel file unit Rev.8f\"";
+    comment.resize(256, '\0');
+    return comment;
+}
+
+}  // namespace
+
+TEST(PortOldArchive, AnArchiveIsReadBehindAnExecutablePrefix) {
+    testutil::TempDir dir;
+    const std::string archive = OldArchive({{"Zorbel.zsf", "///script"}, {"a.bmp", "BMxx"}});
+    const std::string stub = "MZ\x90\0stub-+" + std::string(150, '-') + "+code";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"255 dashes", stub + std::string(255, '-') + "+" + archive, true},
+        {"201 dashes", stub + std::string(201, '-') + "+" + archive, true},
+        {"an ELF stub", "\x7f" "ELF" + std::string(201, '-') + "+" + archive, true},
+        {"200 dashes", stub + std::string(200, '-') + "+" + archive, false},
+        {"a plus inside a shorter run starts the count again",
+         stub + std::string(150, '-') + "+" + std::string(60, '-') + "+" + archive, false},
+        {"no separator", stub + archive, false},
+        {"a plain archive", archive, false},
+        {"a separator and nothing behind it", stub + std::string(255, '-') + "+", false},
+        {"a count the file cannot hold", stub + std::string(255, '-') + "+" + archive.substr(0, 268 + 272), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::WriteFileBytes(dir / "game.exe", c.bytes);
+        SFile8Reader reader;
+        ASSERT_EQ(SFile8_OpenReaderAfterExe(dir / "game.exe", reader), c.opens ? 1 : 0);
+        if (!c.opens) {
+            EXPECT_FALSE(reader.File);
+            continue;
+        }
+        const int64_t start = static_cast<int64_t>(c.bytes.size() - archive.size());
+        EXPECT_EQ(reader.Start, start);
+        EXPECT_EQ(reader.DataBase, start + 268 + 2 * 272);
+        EXPECT_EQ(std::string(reader.Header.Id), "OQY95PKG");
+        EXPECT_EQ(std::string(reader.Header.Comment), "made by hand");
+        ASSERT_EQ(reader.Count, 2);
+        plat::TMemoryStream stream;
+        ASSERT_EQ(SFile8_ExtractEntryToStream(stream, "a.bmp", reader), 1);
+        EXPECT_EQ(std::string(stream.Memory(), 4), "BMxx");
+        ASSERT_EQ(SFile8_OpenEntryByName("zorbel.zsf", reader), 1);
+        EXPECT_EQ(ReadAll(reader, 1, 64), "///script");
+    }
+    SFile8Reader reader;
+    EXPECT_EQ(SFile8_OpenReaderAfterExe(dir / "missing.exe", reader), 0);
+}
+
+TEST(PortOldArchive, TheHeaderIsReadFromTheStartOrFromWhereTheFileStands) {
+    testutil::TempDir dir;
+    const std::string archive = OldArchive({{"a", "1"}}, "QY3PKG", "note");
+    testutil::WriteFileBytes(dir / "two.bin", archive + OldArchive({}, "SECOND", "other"));
+    SFile8Reader reader;
+    ASSERT_EQ(SFile8_OpenReader(dir / "two.bin", reader), 1);
+    SatchelOldHeader header;
+    ASSERT_EQ(fseeko(reader.File.get(), static_cast<off_t>(archive.size()), SEEK_SET), 0);
+    ASSERT_EQ(SFile8_ReadHeaderBody(header, reader), 1);
+    EXPECT_EQ(std::string(header.Id), "SECOND");
+    EXPECT_EQ(std::string(header.Comment), "other");
+    EXPECT_EQ(header.Count, 0);
+    EXPECT_EQ(SFile8_ReadHeaderBody(header, reader), 0);  // nothing left to read
+    ASSERT_EQ(SFile8_ReadHeader(header, reader), 1);
+    EXPECT_EQ(std::string(header.Id), "QY3PKG");
+    EXPECT_EQ(std::string(header.Comment), "note");
+    EXPECT_EQ(header.Count, 1);
+    SFile8_CloseReader(reader);
+    EXPECT_EQ(SFile8_ReadHeaderBody(header, reader), 0);
+}
+
+TEST(PortOldArchive, IdsAgreeOnTheirFirstEightCharactersUpToTheSecondsEnd) {
+    struct Case {
+        std::string id;
+        std::string other;
+        int sign;  // of the result
+    };
+    const Case cases[] = {
+        {"OQY95PKG", "OQY95", 0},     {"OQY95PKG", "OQY95PKG", 0}, {"OQY95", "OQY95PKG", -1},
+        {"OQY95PKG", "OQY96", -1},    {"QY3PKG", "OQY95", 1},      {"anything", "", 0},
+        {"SATCHELX1", "SATCHELXY", 0}, // only eight characters count
+        {std::string("QY3\0ABC", 7), std::string("QY3\0XYZ", 7), 0},  // the second ends at its NUL
+        {"qy3pkg", "QY3PKG", 1},      // with case
+        {"\x83\x40", "\x83\x41", -1}, // as unsigned bytes
+    };
+    for (const Case& c : cases) {
+        const int result = SFile8_CompareId(c.id, c.other);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.id << " / " << c.other;
+    }
+    SatchelOldHeader header;
+    SFile8_SetId(header, "OQY95PKG");
+    EXPECT_EQ(SFile8_CompareId(header.Id, "OQY95"), 0);
+}
+
+TEST(PortOldArchive, TemporaryFilesOfGivenNamesLiveUntilTheWriterEnds) {
+    testutil::TempDir dir;
+    const fs::path directoryTemp = dir / "$LHTEMP$.TMP";
+    const fs::path dataTemp = dir / "$LDTEMP$.TMP";
+    testutil::WriteFileBytes(dataTemp, "an old leftover");
+    SFile8Writer writer;
+    SFile8_InitWriter(writer);
+    ASSERT_EQ(SFile8_CreateWriterWithTempNames(writer, dir / "out.zpf", directoryTemp, dataTemp), 1);
+    AddText(writer, "a.txt", "alpha");
+    AddText(writer, "b.txt", "beta");
+    // Mid-way the two files hold the directory and the data so far.
+    std::fflush(writer.DirectoryFile.get());
+    std::fflush(writer.DataFile.get());
+    EXPECT_EQ(testutil::ReadFileBytes(directoryTemp), Record("a.txt", 0, 0, 0, 5) + Record("b.txt", 0, 0, 5, 4));
+    EXPECT_EQ(testutil::ReadFileBytes(dataTemp), "alphabeta");
+    ASSERT_EQ(SFile8_FinishWriter(writer), 1);
+    EXPECT_EQ(testutil::ReadFileBytes(dir / "out.zpf"),
+              std::string("SATCHEL\0", 8) + DefaultComment() + LE(2) + Record("a.txt", 0, 0, 0, 5) +
+                  Record("b.txt", 0, 0, 5, 4) + "alphabeta");
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"out.zpf"});
+
+    // A name that cannot be made: nothing of the two stays, and a writer given up mid-way
+    // removes its named files too.
+    EXPECT_EQ(SFile8_CreateWriterWithTempNames(writer, dir / "x.zpf", directoryTemp, dir / "missing/data.tmp"), 0);
+    EXPECT_FALSE(fs::exists(directoryTemp));
+    {
+        SFile8Writer abandoned;
+        SFile8_InitWriter(abandoned);
+        ASSERT_EQ(SFile8_CreateWriterWithTempNames(abandoned, dir / "y.zpf", directoryTemp, dataTemp), 1);
+        AddText(abandoned, "a.txt", "alpha");
+    }
+    EXPECT_FALSE(fs::exists(directoryTemp) || fs::exists(dataTemp));
+}
+
+TEST(PortOldArchive, FilesAndAnExecutableStubGoIntoTheOutput) {
+    testutil::TempDir dir;
+    std::string big(5000, '\0');  // more than two copy blocks
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    testutil::WriteFileBytes(dir / "big.bin", big);
+    testutil::WriteFileBytes(dir / "empty.txt", "");
+    const std::string stub = "\x7f" "ELF stub bytes";
+    testutil::WriteFileBytes(dir / "stub", stub);
+
+    SFile8Writer writer;
+    SFile8_InitWriter(writer);
+    SFile8_SetId(writer.Header, "OQY95EXE");
+    ASSERT_EQ(SFile8_CreateWriter(writer, dir / "game.exe"), 1);
+    EXPECT_EQ(SFile8_WriteExeStub(writer, dir / "missing stub"), 0);
+    ASSERT_EQ(SFile8_WriteExeStub(writer, dir / "stub"), 1);
+    writer.DefaultFlags2 = kSFile8AutoExtract;
+    ASSERT_EQ(SFile8_AddFile(writer, dir / "big.bin", "big.bin"), 1);
+    EXPECT_EQ(SFile8_AddFile(writer, dir / "missing.bin", "missing.bin"), 0);  // no entry for it
+    ASSERT_EQ(SFile8_AddFile(writer, dir / "empty.txt", "e"), 1);
+    ASSERT_EQ(SFile8_FinishWriter(writer), 1);
+
+    const std::string expected = stub + std::string(255, '-') + "+" + std::string("OQY95EXE", 8) + DefaultComment() +
+                                 LE(2) + Record("big.bin", 0, kSFile8AutoExtract, 0, 5000) +
+                                 Record("e", 0, kSFile8AutoExtract, 5000, 0) + big;
+    EXPECT_EQ(testutil::ReadFileBytes(dir / "game.exe"), expected);
+    // The self-running package opens behind its stub, and only there.
+    SFile8Reader reader;
+    EXPECT_EQ(SFile8_OpenReader(dir / "game.exe", reader), 0);
+    ASSERT_EQ(SFile8_OpenReaderAfterExe(dir / "game.exe", reader), 1);
+    ASSERT_EQ(SFile8_OpenEntryByName("big.bin", reader), 1);
+    EXPECT_EQ(ReadAll(reader, 1, 4096), big);
 }

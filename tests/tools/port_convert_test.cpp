@@ -1,9 +1,10 @@
 // links: zport
 // The converter's work without its window: our hand-made old script and old package convert
 // to the expected document and package; the content decides between script and package; a
-// damaged script or package, a load or write that fails, an unreadable option or an entry name
-// that leads outside the folder is a logged failure that writes nothing (or leaves the entry
-// out) and is never followed by the success line; temporary files never stay behind.
+// line that cannot be read whole is a warning and the rest converts; a damaged script or
+// package, a load or write that fails, or an entry name that leads outside the folder is a
+// logged failure that writes nothing (or leaves the entry out) and is never followed by the
+// success line; temporary files never stay behind.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -156,6 +157,7 @@ TEST(PortFiles, OldScriptConvertsToTheHandWrittenDocument) {
         "コマンドコンバートを完了しました",
         "Zorbelファイルを保存しています",
         "保存完了しました",
+        "警告のあった行：2行",
     };
     EXPECT_EQ(p.log, expected);
     EXPECT_TRUE(p.dialogs.boxes.empty());
@@ -256,13 +258,12 @@ TEST(PortFiles, TheContentDecidesAndTheExtensionOnlyAdmits) {
 TEST(PortFiles, APackageIsClosedWhateverHappensSoTheNextScriptGivesADocument) {
     Port p;
     const std::string script = Script(kSmallScript);
-    // A package whose script cannot be converted (an unreadable colour) ...
-    const Lines badScript = {"///", "<Book=\"B\">", "<Page=\"P\">", "MsgDlg \"x\",\"/COLOR:purple\"", "<Page End>",
-                             "<Book End>"};
+    // A package whose script cannot be converted (a page that never ends) ...
+    const Lines badScript = {"///", "<Book=\"B\">", "<Page=\"P\">", "MsgDlg \"x\"", "<Book End>"};
     testutil::WriteFileBytes(p.dir / "game.zpf", OldPackage({{"Zorbel.zsf", Script(badScript)}, {"pic.bmp", "BM"}}));
     testutil::WriteFileBytes(p.dir / "game.zsf", script);
     EXPECT_FALSE(p.Convert("game.zpf"));
-    EXPECT_EQ(p.log.back(), "エラー：B／P 1行目：色の指定を読み取れません「purple」");
+    EXPECT_EQ(p.log.back(), "エラー：ブロック構造が壊れているためコンバートできません（5行目）");
     EXPECT_FALSE(p.converter.SourcePackageOpen());
     // ... and a script dropped next is a script: a document, no package of the old entries.
     ASSERT_TRUE(p.Convert("game.zsf"));
@@ -288,9 +289,6 @@ TEST(PortFiles, AFailedConversionLeavesAnExistingOutputAsItWas) {
         std::string lastLine;
     };
     const Case cases[] = {
-        {"colour.zsf", Script({"///", "<Book=\"B\">", "<Page=\"Q\">", "Music a", "Music b,\"/COLOR:??\"", "<Page End>",
-                               "<Book End>"}),
-         "colour.zf3", "エラー：B／Q 2行目：色の指定を読み取れません「??」"},
         {"broken.zsf", Script(broken), "broken.zf3", "エラー：ブロック構造が壊れているためコンバートできません（5行目）"},
         {"noscript.zpf", OldPackage({{"other.txt", script}}), "noscript.zp3", "エラー：パッケージにZorbel.zsfがありません"},
         {"packed.zpf", OldPackage({{"Zorbel.zsf", Deflate(script), tools::port::kSFile8Compressed}}), "packed.zp3",
@@ -309,6 +307,37 @@ TEST(PortFiles, AFailedConversionLeavesAnExistingOutputAsItWas) {
         EXPECT_EQ(FolderNames(p.dir.path()).size(), 2u);
         for (const char* success : {"保存完了しました", "構築完了しました。", "Zorbelファイルを保存しています"})
             EXPECT_FALSE(p.Logged(success)) << success;
+    }
+}
+
+TEST(PortFiles, ALineThatCannotBeReadWholeIsAWarningAndTheWorkGoesOn) {
+    // An unreadable colour on the first page, a line with two faults and an unknown command on
+    // the second: every page converts, the output is written, and the last line counts the
+    // lines (not the warnings).
+    const Lines script = {"///", "<Book=\"B\">", "<Page=\"P\">", "Music a", "MsgDlg x,\"/COLOR:notacolour\"",
+                          "<Page End>", "<Page=\"Q\">", "PageJump B,P,\"/IF:%a%=1\",\"/COLOR:??\"", "Foo",
+                          "Music c", "<Page End>", "<Book End>"};
+    for (const bool package : {false, true}) {
+        SCOPED_TRACE(package ? "package" : "script");
+        Port p;
+        const std::string source = package ? "w.zpf" : "w.zsf";
+        testutil::WriteFileBytes(p.dir / source, package ? OldPackage({{"Zorbel.zsf", Script(script)}}) : Script(script));
+        ASSERT_TRUE(p.Convert(source));
+        EXPECT_TRUE(p.Logged("警告：B／P 2行目：色の指定を読み取れないため色の指定なしで変換しました「MsgDlg x,\"/COLOR:notacolour\"」"));
+        EXPECT_TRUE(p.Logged("警告：B／Q 2行目：変換できない行を削除しました「Foo」"));
+        EXPECT_EQ(p.log.back(), "警告のあった行：3行");
+        EXPECT_EQ(p.log[p.log.size() - 2], package ? "構築完了しました。" : "保存完了しました");
+        std::string document;
+        if (package) document = ReadPackage(p.dir / "w.zp3").at(0).data;
+        else document = testutil::ReadFileBytes(p.dir / "w.zf3");
+        core::TZorbelFile doc;
+        plat::TMemoryStream stream;
+        stream.WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+        doc.LoadFromStream(stream);
+        EXPECT_EQ(doc.GetCommandLine("B", "P", 5), "MessageDraw.Text=<clWhite>x");
+        // The jump lost its condition and its colour, not itself; the page's last line came through.
+        EXPECT_EQ(doc.GetCommandLine("B", "Q", 0), "Move.BookName=B");
+        EXPECT_EQ(doc.GetCommandLine("B", "Q", 3), "Music.FileName=c");
     }
 }
 

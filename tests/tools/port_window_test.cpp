@@ -78,7 +78,8 @@ TEST(PortWindow, TakesOneDroppedFileAtATime) {
     QCoreApplication::sendEvent(&form, &drop);
     const Lines log = LogLines(form);
     EXPECT_EQ(Count(log, "作品 josé.zsf をコンバートします"), 1);
-    EXPECT_EQ(log.back(), "保存完了しました");
+    // The sample has two lines to warn about; their count closes the log, after the save.
+    EXPECT_EQ((Lines{log.end() - 2, log.end()}), (Lines{"保存完了しました", "警告のあった行：2行"}));
     EXPECT_EQ(testutil::ReadFileBytes(work.Output()), testutil::ReadFileBytes(testutil::FixturesDir() + "old/sample.zf3"));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(form.acceptDrops());
@@ -104,7 +105,8 @@ TEST(PortWindow, ADropDuringAConversionIsRefused) {
     EXPECT_EQ(Count(log, "コンバート中のため、ドロップされたファイルは受け付けません"), 1);
     EXPECT_EQ(Count(log, "other.zsf をコンバートします"), 0);
     EXPECT_FALSE(fs::exists(work.dir / "other.zf3"));
-    EXPECT_EQ(log.back(), "保存完了しました");
+    // The sample has two lines to warn about; their count closes the log, after the save.
+    EXPECT_EQ((Lines{log.end() - 2, log.end()}), (Lines{"保存完了しました", "警告のあった行：2行"}));
     EXPECT_TRUE(form.acceptDrops());
 }
 
@@ -115,7 +117,7 @@ TEST(PortWindow, TheFirstArgumentIsConvertedOnceTheEventLoopRuns) {
     EXPECT_FALSE(fs::exists(work.Output()));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fs::exists(work.Output()));
-    EXPECT_EQ(LogLines(form).back(), "保存完了しました");
+    EXPECT_EQ(LogLines(form).back(), "警告のあった行：2行");
 }
 
 TEST(PortProgram, ConvertsTheFileGivenAsItsArgument) {

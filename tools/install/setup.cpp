@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <QStandardPaths>
+#include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
@@ -34,8 +36,12 @@ constexpr char kDefaultSection[] = "[Default Applications]";
 constexpr char kIconName[] = "application-x-zf3file";
 
 void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    if (!plat::ForceDirectories(path.parent_path()))
-        throw plat::EFCreateError(QStringLiteral("フォルダ「%1」を作成できません").arg(plat::ShownPath(path.parent_path())));
+    if (!plat::ForceDirectories(path.parent_path())) {
+        const int error = plat::WriteAccessError(path);
+        QString message = QStringLiteral("フォルダ「%1」を作成できません").arg(plat::ShownPath(path.parent_path()));
+        if (error != 0) message += QStringLiteral("（%1）").arg(plat::SystemErrorText(error));
+        throw plat::EFCreateError(message);
+    }
     plat::ReplaceFile(path, [&bytes](const fs::path& temp) {
         plat::TFileStream file(temp, plat::FileMode::Create);
         file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -117,14 +123,14 @@ int TSetup::Run() {
         return kSetupFailed;
     }
     if (!RegisterPlayer()) {
-        plat::Dialogs().MessageDlg(J("レジストリの書き込みに失敗しました"), plat::MsgKind::Error, plat::mbOK);
+        plat::Dialogs().MessageBox(FailureText(), plat::MsgKind::Error, plat::mbOK);
         return kSetupFailed;
     }
     const int answer = plat::Dialogs().MessageDlg(
         J("拡張子の関連付けを行いますか？\r\n関連付けられる拡張子は .zf3 です。"), plat::MsgKind::Confirmation, plat::mbYesNo);
     if (answer != plat::mrYes) return kSetupDeclined;
     if (!RegisterFileType()) {
-        plat::Dialogs().MessageDlg(J("レジストリの書き込みに失敗しました"), plat::MsgKind::Plain, plat::mbOK);
+        plat::Dialogs().MessageBox(FailureText(), plat::MsgKind::Plain, plat::mbOK);
         return kSetupFailed;
     }
     UpdateCaches();
@@ -145,9 +151,16 @@ bool TSetup::RegisterPlayer() {
             machine.Flush();
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastFailure = plat::ShownError(e);
         return false;
     }
+}
+
+QString TSetup::FailureText() const {
+    QString text = plat::ToQ(J("レジストリの書き込みに失敗しました"));
+    if (!LastFailure.isEmpty()) text += QStringLiteral("\r\n") + LastFailure;
+    return text;
 }
 
 bool TSetup::SetClassesRootValue(const std::string& subKey, const std::string& valueName, const QString& data) {
@@ -160,7 +173,8 @@ bool TSetup::SetClassesRootValue(const std::string& subKey, const std::string& v
         classes.WritePath(group, valueName.empty() ? kDefaultValue : valueName, plat::HostPathFromQ(data));
         classes.Flush();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastFailure = plat::ShownError(e);
         return false;
     }
 }
@@ -182,7 +196,8 @@ bool TSetup::RegisterFileType() {
     try {
         WriteFreedesktopFiles();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LastFailure = plat::ShownError(e);
         return false;
     }
 }
@@ -271,14 +286,28 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
     return out;
 }
 
+bool NeedsDesktopQuotes(const QString& argument) {
+    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    for (const QChar c : argument)
+        if (kReserved.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
+
 QString DesktopExecArgument(const QString& argument) {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+    // Quotes only where the rules ask for them: a reader that simply takes the first word of
+    // the line (xdg-open without a desktop session) then still finds the program.
+    QString quoted;
+    if (NeedsDesktopQuotes(argument)) {
+        quoted = QStringLiteral("\"");
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        quoted += QLatin1Char('"');
+    } else {
+        quoted = argument;
     }
-    quoted += QLatin1Char('"');
     // A reader undoes the value's own escapes first, then the quoting, then the field codes.
     QString value;
     for (const QChar c : quoted) {
@@ -290,6 +319,47 @@ QString DesktopExecArgument(const QString& argument) {
         else value += c;
     }
     return value;
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+struct THeldMessage {
+    QtMsgType type;
+    QString text;
+};
+QtMessageHandler previousHandler = nullptr;
+
+std::vector<THeldMessage>& HeldMessages() {
+    static std::vector<THeldMessage> held;
+    return held;
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        // The only fatal error while the application object is made is a window system that
+        // cannot be started; nothing has been written yet.
+        std::fputs(kNoDisplayMessage, stderr);
+        std::fputs("\n", stderr);
+        std::_Exit(1);
+    }
+    HeldMessages().push_back({type, qFormatLogMessage(type, context, text)});
+}
+
+}  // namespace
+
+TDisplayRequired::TDisplayRequired() { previousHandler = qInstallMessageHandler(HoldMessage); }
+
+TDisplayRequired::~TDisplayRequired() {
+    qInstallMessageHandler(previousHandler);
+    std::vector<THeldMessage> held;
+    held.swap(HeldMessages());
+    for (const THeldMessage& message : held) {
+        const QMessageLogContext context;
+        if (previousHandler) previousHandler(message.type, context, message.text);
+        else std::fprintf(stderr, "%s\n", message.text.toLocal8Bit().constData());
+    }
 }
 
 }  // namespace tools::install

@@ -48,6 +48,10 @@ public:
     QString EditCommand() const;
     // The desktop entry's Exec value, quoted and escaped as desktop entries require.
     QString DesktopExec() const;
+    // The failure box's text: the Part's line, then what could not be written and why.
+    QString FailureText() const;
+    // What the last failed write said (the file and the system's cause); empty before one.
+    QString LastFailure;
 
     std::filesystem::path ClassesFile() const;
     std::filesystem::path MimePackageFile() const;
@@ -74,9 +78,29 @@ private:
 // The mimeapps.list text with our type's default application set in [Default Applications];
 // every other byte of the text stays as it was.
 std::string WithDefaultApplication(const std::string& text, const std::string& mimeType, const std::string& desktopId);
-// One argument of a desktop entry's Exec value: in double quotes, with the characters the
-// quoting reserves and the value's own escapes written as desktop entries require.
+// Whether an argument holds a character that desktop entries reserve (or a control character),
+// so that it must stand in double quotes.
+bool NeedsDesktopQuotes(const QString& argument);
+// One argument of a desktop entry's Exec value: as it is when nothing in it is reserved, else in
+// double quotes with the characters the quoting reserves escaped; then the value's own escapes
+// and the doubled "%" as desktop entries require.
 QString DesktopExecArgument(const QString& argument);
+
+// While it lives (the making of the application object), a window system that cannot be
+// reached ends the program with a line in our words on stderr and exit status 1, where Qt would
+// abort; Qt's own notes from that time are dropped then, and passed on otherwise.
+class TDisplayRequired {
+public:
+    TDisplayRequired();
+    ~TDisplayRequired();
+    TDisplayRequired(const TDisplayRequired&) = delete;
+    TDisplayRequired& operator=(const TDisplayRequired&) = delete;
+};
+
+// The line TDisplayRequired writes (UTF-8, without its line end).
+inline constexpr char kNoDisplayMessage[] =
+    "Quillery 3 Setup: 画面（ディスプレイ）に接続できないため起動できません。"
+    "デスクトップの中から起動してください（環境変数 DISPLAY または WAYLAND_DISPLAY が必要です）";
 
 }  // namespace tools::install
 

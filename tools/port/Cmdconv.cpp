@@ -62,13 +62,6 @@ void ParsePos(std::string_view text, TOptParam& options) {
     options.PosBottom = IntOption(text, 0);
 }
 
-uint32_t ParseColor(std::string_view value) {
-    plat::TColor color = 0;
-    if (!plat::TryStringToColor(value, color))
-        throw plat::EConvertError(plat::J("色の指定を読み取れません「") + std::string(value) + plat::J("」"));
-    return color;
-}
-
 // The options a line may carry, in the order they are read.
 enum OptionIndex { oIf, oIfs, oTime, oTimeHide, oPos, oColor, oSize, oWin, kOptionCount };
 constexpr std::array<std::string_view, kOptionCount> kOptionKeys{"/IF:",  "/IFS:",   "/TIME:", "/TIMEHIDE:",
@@ -102,8 +95,10 @@ std::string_view OptionValue(std::string_view line, size_t start) {
     return line.substr(start, quote - start);
 }
 
-// Reads the options found into options, which hold their values for absent ones already.
-void ReadOptions(std::string_view line, const OptionSpots& spots, TOptParam& options) {
+// Reads the options found into options, which hold their values for absent ones already. A
+// COLOR that is no colour raises, unless colorUnreadable is given: then it is set, and Color
+// keeps its value for an absent option.
+void ReadOptions(std::string_view line, const OptionSpots& spots, TOptParam& options, bool* colorUnreadable = nullptr) {
     // Most lines carry no option at all.
     bool any = false;
     for (const size_t spot : spots) any = any || spot != std::string_view::npos;
@@ -114,7 +109,12 @@ void ReadOptions(std::string_view line, const OptionSpots& spots, TOptParam& opt
     if (const std::string_view v = value(oTime); !v.empty()) options.Time = IntOption(v, 0);
     if (const std::string_view v = value(oTimeHide); !v.empty()) options.TimeHide = IntOption(v, 0);
     if (const std::string_view v = value(oPos); !v.empty()) ParsePos(v, options);
-    if (const std::string_view v = value(oColor); !v.empty()) options.Color = ParseColor(v);
+    if (const std::string_view v = value(oColor); !v.empty()) {
+        plat::TColor color = 0;
+        if (plat::TryStringToColor(v, color)) options.Color = color;
+        else if (colorUnreadable != nullptr) *colorUnreadable = true;
+        else throw plat::EConvertError(plat::J("色の指定を読み取れません「") + std::string(v) + plat::J("」"));
+    }
     if (const std::string_view v = value(oSize); !v.empty()) options.Size = IntOption(v, 16);
     if (const std::string_view v = value(oWin); !v.empty()) options.Win = IntOption(v, 0);
 }
@@ -151,6 +151,7 @@ const char* WarningMessage(TConvertWarningKind kind) {
         case TConvertWarningKind::ConditionDropped: return "条件を読み取れないため条件なしで変換しました";
         case TConvertWarningKind::EffectDropped: return "効果を読み取れないため効果なしで変換しました";
         case TConvertWarningKind::ChoicesDropped: return "21個目以降の選択肢は変換していません";
+        case TConvertWarningKind::ColorDropped: return "色の指定を読み取れないため色の指定なしで変換しました";
     }
     return "";
 }
@@ -269,7 +270,10 @@ bool TCommandConvert::ConvertLine(const std::string& line) {
 void TCommandConvert::Convert(const std::string& line, const TBody& body) {
     const OptionSpots spots = FindOptions(line);
     TOptParam options;
-    ReadOptions(line, spots, options);
+    // One unreadable option costs the line that option only, never the rest of the work.
+    bool colorUnreadable = false;
+    ReadOptions(line, spots, options, &colorUnreadable);
+    if (colorUnreadable) Warn(TConvertWarningKind::ColorDropped, line);
     // An IF or IFS that is there but yields no operator (unquoted, or an operator we do not
     // know) would silently make the command unconditional.
     if ((spots[oIf] != std::string_view::npos && options.If.Operator == opNone) ||

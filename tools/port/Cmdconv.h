@@ -70,6 +70,7 @@ enum class TConvertWarningKind {
     ConditionDropped,  // an IF or IFS option that cannot be read: converted without it
     EffectDropped,     // a picture effect we do not know: converted without an effect
     ChoicesDropped,    // more than 20 choices: the rest were left out
+    ColorDropped,      // a COLOR option that is no colour: converted without it
 };
 
 struct TConvertWarning {
@@ -90,18 +91,16 @@ public:
     TCommandConvert& operator=(const TCommandConvert&) = delete;
 
     // Replaces every body line of the page by the conversion of its old lines; lines that match
-    // no old command go. Returns the page's warnings (also left in Warnings). A COLOR option
-    // that is no colour raises plat::EConvertError naming the page and line, and the page keeps
-    // its old lines. Nothing happens without File or when the page does not exist.
+    // no old command go. Returns the page's warnings (also left in Warnings); a COLOR option
+    // that is no colour is one of them, and its line converts without it. Nothing happens
+    // without File or when the page does not exist.
     std::vector<TConvertWarning> ConvertPage(const std::string& book, const std::string& page);
     // The same conversion for body lines held elsewhere: Output (cleared first) receives the
-    // converted lines and Warnings the page's warnings; nothing else is touched. Raises as
-    // ConvertPage does. A whole document converts in one pass this way, without a document
-    // edit per line.
+    // converted lines and Warnings the page's warnings; nothing else is touched. A whole
+    // document converts in one pass this way, without a document edit per line.
     void ConvertLines(const std::string& book, const std::string& page, std::span<const std::string> lines);
     // The same again, the converted lines appended to out instead of Output (which is left
-    // alone): how a whole script is converted, without a string per written line. When it
-    // raises, out holds part of the page.
+    // alone): how a whole script is converted, without a string per written line.
     void ConvertLinesTo(const std::string& book, const std::string& page, std::span<const std::string> lines,
                         TLineText& out);
     // LegacyMode, ConvertVersion, CommandVersion and FileType in head block "Zorbel".
@@ -118,7 +117,8 @@ public:
     // The value of "/NAME:" up to the next double quote; empty when absent or unquoted.
     static std::string GetOption(std::string_view text, std::string_view name);
     static void ClearOptions(TOptParam& options);
-    // Raises plat::EConvertError when COLOR holds neither a colour name nor a number.
+    // Raises plat::EConvertError when COLOR holds neither a colour name nor a number (a line
+    // being converted warns instead and keeps the colour's default).
     static void ParseOptions(std::string_view line, TOptParam& options);
     static void ParseCondition(std::string_view text, TOptIfParam& condition);
 

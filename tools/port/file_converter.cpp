@@ -89,8 +89,9 @@ bool TFileConverter::ConvertFile(const fs::path& path) {
             Log(J("エラー：コンバート元と同じファイルには出力できません"));
             return false;
         }
-        if (package) return RebuildPackage(output);
-        WriteDocument(output);
+        if (!package) WriteDocument(output);
+        else if (!RebuildPackage(output)) return false;
+        if (warnedLines_ > 0) Log(J("警告のあった行：") + plat::IntToStr(warnedLines_) + J("行"));
         return true;
     } catch (const std::exception& e) {
         Log(plat::ToQ(J("エラー：")) + plat::ShownError(e));
@@ -210,6 +211,7 @@ bool TFileConverter::ConvertToDocument() {
     std::map<std::string, std::set<std::string>> pages;
     std::string book;
     bool inBook = false;
+    warnedLines_ = 0;
     int32_t headStart = -1;  // in out, while head block "Zorbel" is being copied
     bool headStamped = false;
     try {
@@ -218,9 +220,11 @@ bool TFileConverter::ConvertToDocument() {
             if (kind == core::kLineBookStart) {
                 book = core::TZorbelFile::GetTagValue(in[i]);
                 inBook = true;
-                if (!books.insert(book).second)
+                if (!books.insert(book).second) {
+                    ++warnedLines_;
                     Log(kWarning + book + J("（") + fileLine(i) + J("行目）と同じ名前のブックが前にあります。") +
                         J("変換はしますが、この名前で開くのは前のブックです"));
+                }
             } else if (kind == core::kLineBookEnd) {
                 inBook = false;
             } else if (kind == core::kLineHeadStart && !headStamped &&
@@ -243,20 +247,29 @@ bool TFileConverter::ConvertToDocument() {
             while (core::TZorbelFile::GetLineKind(in[end]) != core::kLinePageEnd) ++end;
             const std::string page = core::TZorbelFile::GetTagValue(in[i]);
             if (!inBook) {
+                ++warnedLines_;
                 Log(kWarning + page + J("（") + fileLine(i) + J("行目）はブックの外にあるためコマンドコンバートしていません"));
                 for (int32_t j = i; j <= end; ++j) out.Add(in[j]);
                 i = end;
                 continue;
             }
-            if (!pages[book].insert(page).second)
+            if (!pages[book].insert(page).second) {
+                ++warnedLines_;
                 Log(kWarning + book + kSlash + page + J("（") + fileLine(i) + J("行目）と同じ名前のページが前にあります。") +
                     J("変換はしますが、この名前で開くのは前のページです"));
+            }
             if (log_) Log(book + kSlash + page + kConverting);
             out.Add(in[i]);
             convert.ConvertLinesTo(book, page,
                                    std::span<const std::string>(in.Lines().data() + i + 1, static_cast<size_t>(end - i - 1)),
                                    out);
-            for (const TConvertWarning& warning : convert.Warnings) Log(WarningText(warning));
+            // A line may carry several warnings; they come in line order.
+            int32_t lastWarned = 0;
+            for (const TConvertWarning& warning : convert.Warnings) {
+                Log(WarningText(warning));
+                if (warning.Line != lastWarned) ++warnedLines_;
+                lastWarned = warning.Line;
+            }
             out.Add(in[end]);
             i = end;
         }

@@ -2,8 +2,10 @@
 // (.zf3) beside it, an old package (.zpf) a package (.zp3) whose first entry is the converted
 // document, followed by every entry of the old package as it was stored. Each step and each
 // failure goes to the log function, and a failure is never followed by the closing success
-// line. A conversion that fails before its output is complete leaves any earlier output as it
-// was; an old entry whose name may not go into a package is left out, the package is written
+// line. A line that cannot be converted whole is a warning: the work goes on, and once the
+// output is written the log's last line counts the lines warned about (when there were any).
+// A conversion that fails before its output is complete leaves any earlier output as it was;
+// an old entry whose name may not go into a package is left out, the package is written
 // without it, and the run counts as failed.
 #ifndef TOOLS_PORT_FILE_CONVERTER_H
 #define TOOLS_PORT_FILE_CONVERTER_H
@@ -40,9 +42,11 @@ public:
     // cannot index is refused with the number of the line where it breaks.
     bool LoadLines(plat::TStringList lines);
     // Converts every page of every book of the loaded script, then stamps the head block, into
-    // Document; ZorbelFile keeps the script. This is what ConvertFile does. Raises
-    // plat::EConvertError for an option that cannot be read; Document is then empty.
+    // Document; ZorbelFile keeps the script. This is what ConvertFile does. What a line could
+    // not carry over is a logged warning, and the conversion goes on.
     bool ConvertToDocument();
+    // How many lines of the script the last conversion warned about.
+    int32_t WarnedLines() const { return warnedLines_; }
     // ConvertToDocument, and the converted lines into ZorbelFile as well, for callers that look
     // the result up there; the script stays in ZorbelFile when it raises.
     bool ConvertCommands();
@@ -75,6 +79,7 @@ private:
 
     LogFunction log_;
     std::vector<int32_t> fileLines_;  // each document line's number in the script as read
+    int32_t warnedLines_ = 0;
 };
 
 }  // namespace tools::port

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "platform/streams.h"
 
@@ -19,6 +20,7 @@ constexpr size_t kCopyBlock = 2048;
 constexpr size_t kIdSize = 8;
 constexpr size_t kCommentSize = 256;
 constexpr size_t kNameSize = 256;
+constexpr int kPrefixRun = 200;  // a "+" ends an executable prefix only after more "-" than this
 constexpr char kDefaultId[] = "SATCHEL";
 constexpr char kDefaultComment[] = "Create by \"Satchel file unit Rev.8f\"";
 
@@ -77,6 +79,16 @@ std::FILE* PrivateTempFile(const std::filesystem::path& folder) {
     return std::tmpfile();
 }
 
+// From the position to the end of from.
+bool CopyFileBytesFrom(std::FILE* from, std::FILE* to) {
+    char block[kCopyBlock];
+    for (;;) {
+        const size_t got = std::fread(block, 1, sizeof block, from);
+        if (got > 0 && !WriteExact(to, block, got)) return false;
+        if (got < sizeof block) return !std::ferror(from);
+    }
+}
+
 bool CopyFileBytes(std::FILE* from, std::FILE* to, uint64_t expected) {
     if (!SeekTo(from, 0)) return false;
     char block[kCopyBlock];
@@ -90,10 +102,29 @@ bool CopyFileBytes(std::FILE* from, std::FILE* to, uint64_t expected) {
     return !std::ferror(from) && copied == expected;
 }
 
-void CloseWriterFiles(SFile8Writer& writer) {
-    writer.File.reset();
+// Closes the temporary files and removes those that have names.
+void CloseTempFiles(SFile8Writer& writer) {
     writer.DirectoryFile.reset();
     writer.DataFile.reset();
+    std::error_code ec;
+    for (std::filesystem::path* name : {&writer.DirectoryTempName, &writer.DataTempName}) {
+        if (!name->empty()) std::filesystem::remove(*name, ec);
+        name->clear();
+    }
+}
+
+void CloseWriterFiles(SFile8Writer& writer) {
+    writer.File.reset();
+    CloseTempFiles(writer);
+}
+
+bool CopyStream(std::FILE* from, SFile8Writer& writer) {
+    char block[kCopyBlock];
+    for (;;) {
+        const size_t got = std::fread(block, 1, sizeof block, from);
+        if (got > 0 && SFile8_WriteEntry(block, 1, got, writer) != got) return false;
+        if (got < sizeof block) return !std::ferror(from);
+    }
 }
 
 }  // namespace
@@ -102,6 +133,11 @@ void CloseWriterFiles(SFile8Writer& writer) {
 
 int SFile8_ReadHeader(SatchelOldHeader& header, SFile8Reader& reader) {
     if (!reader.File || !SeekTo(reader.File.get(), 0)) return 0;
+    return SFile8_ReadHeaderBody(header, reader);
+}
+
+int SFile8_ReadHeaderBody(SatchelOldHeader& header, SFile8Reader& reader) {
+    if (!reader.File) return 0;
     uint8_t bytes[kSFile8HeaderSize];
     if (!ReadExact(reader.File.get(), bytes, sizeof bytes)) return 0;
     header = SatchelOldHeader{};
@@ -111,20 +147,24 @@ int SFile8_ReadHeader(SatchelOldHeader& header, SFile8Reader& reader) {
     return 1;
 }
 
-int SFile8_OpenReader(const std::filesystem::path& path, SFile8Reader& reader) {
-    SFile8_CloseReader(reader);
-    reader.File.reset(std::fopen(path.c_str(), "rb"));
-    if (!reader.File) return 0;
+namespace {
+
+// The header and directory of the archive at the file's position, which is its start.
+int LoadArchive(SFile8Reader& reader) {
     const auto fail = [&reader] {
         SFile8_CloseReader(reader);
         return 0;
     };
+    const int64_t start = static_cast<int64_t>(ftello(reader.File.get()));
     const int64_t fileSize = SizeOf(reader.File.get());
-    if (fileSize < kSFile8HeaderSize || !SFile8_ReadHeader(reader.Header, reader)) return fail();
+    if (start < 0 || fileSize - start < kSFile8HeaderSize || !SeekTo(reader.File.get(), start) ||
+        !SFile8_ReadHeaderBody(reader.Header, reader))
+        return fail();
     const int32_t count = reader.Header.Count;
     // The directory must fit in the file before any room is made for it.
-    if (count < 0 || (fileSize - kSFile8HeaderSize) / kSFile8RecordSize < count) return fail();
-    reader.DataBase = kSFile8HeaderSize + int64_t{count} * kSFile8RecordSize;
+    if (count < 0 || (fileSize - start - kSFile8HeaderSize) / kSFile8RecordSize < count) return fail();
+    reader.Start = start;
+    reader.DataBase = start + kSFile8HeaderSize + int64_t{count} * kSFile8RecordSize;
     const uint64_t dataArea = static_cast<uint64_t>(fileSize - reader.DataBase);
     std::vector<uint8_t> directory(static_cast<size_t>(count) * kSFile8RecordSize);
     if (!directory.empty() && !ReadExact(reader.File.get(), directory.data(), directory.size())) return fail();
@@ -143,9 +183,40 @@ int SFile8_OpenReader(const std::filesystem::path& path, SFile8Reader& reader) {
     return 1;
 }
 
+// Past the executable prefix: the archive starts after a "+" that follows more than 200 "-".
+bool SkipExePrefix(std::FILE* f) {
+    int run = 0;
+    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
+        if (c == '+' && run > kPrefixRun) return true;
+        run = (c == '-') ? run + 1 : 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+int SFile8_OpenReader(const std::filesystem::path& path, SFile8Reader& reader) {
+    SFile8_CloseReader(reader);
+    reader.File.reset(std::fopen(path.c_str(), "rb"));
+    if (!reader.File) return 0;
+    return LoadArchive(reader);
+}
+
+int SFile8_OpenReaderAfterExe(const std::filesystem::path& path, SFile8Reader& reader) {
+    SFile8_CloseReader(reader);
+    reader.File.reset(std::fopen(path.c_str(), "rb"));
+    if (!reader.File) return 0;
+    if (!SkipExePrefix(reader.File.get())) {
+        SFile8_CloseReader(reader);
+        return 0;
+    }
+    return LoadArchive(reader);
+}
+
 void SFile8_CloseReader(SFile8Reader& reader) {
     reader.File.reset();
     reader.Count = 0;
+    reader.Start = 0;
     reader.DataBase = 0;
     reader.Header = SatchelOldHeader{};
     reader.Current = nullptr;
@@ -229,6 +300,15 @@ void SFile8_SetId(SatchelOldHeader& header, const std::string& id) {
     std::memcpy(header.Id, id.data(), std::min(id.size(), kIdSize));
 }
 
+int SFile8_CompareId(std::string_view id, std::string_view other) {
+    for (size_t i = 0; i < kIdSize && i < other.size() && other[i] != '\0'; ++i) {
+        const int a = i < id.size() ? static_cast<unsigned char>(id[i]) : 0;
+        const int b = static_cast<unsigned char>(other[i]);
+        if (a != b) return a - b;
+    }
+    return 0;
+}
+
 void SFile8_InitHeader(SatchelOldHeader& header) {
     header = SatchelOldHeader{};
     SFile8_SetId(header, kDefaultId);
@@ -248,17 +328,43 @@ void SFile8_InitWriter(SFile8Writer& writer) {
     writer.Failed = false;
 }
 
-int SFile8_CreateWriter(SFile8Writer& writer, const std::filesystem::path& path) {
+namespace {
+
+// The output of a new run; false when it cannot be made.
+bool StartWriter(SFile8Writer& writer, const std::filesystem::path& path) {
     CloseWriterFiles(writer);
     writer.Header.Count = 0;
     writer.DataLength = 0;
     writer.InEntry = false;
     writer.Failed = false;
     writer.File.reset(std::fopen(path.c_str(), "wb"));
-    if (!writer.File) return 0;
+    return static_cast<bool>(writer.File);
+}
+
+}  // namespace
+
+SFile8Writer::~SFile8Writer() { CloseTempFiles(*this); }
+
+int SFile8_CreateWriter(SFile8Writer& writer, const std::filesystem::path& path) {
+    if (!StartWriter(writer, path)) return 0;
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     writer.DirectoryFile.reset(PrivateTempFile(folder));
     writer.DataFile.reset(PrivateTempFile(folder));
+    if (!writer.DirectoryFile || !writer.DataFile) {
+        CloseWriterFiles(writer);
+        return 0;
+    }
+    return 1;
+}
+
+int SFile8_CreateWriterWithTempNames(SFile8Writer& writer, const std::filesystem::path& path,
+                                     const std::filesystem::path& directoryTemp, const std::filesystem::path& dataTemp) {
+    if (!StartWriter(writer, path)) return 0;
+    // Each name is remembered once its file exists, so a failure removes what was made.
+    writer.DirectoryFile.reset(std::fopen(directoryTemp.c_str(), "w+b"));
+    if (writer.DirectoryFile) writer.DirectoryTempName = directoryTemp;
+    writer.DataFile.reset(std::fopen(dataTemp.c_str(), "w+b"));
+    if (writer.DataFile) writer.DataTempName = dataTemp;
     if (!writer.DirectoryFile || !writer.DataFile) {
         CloseWriterFiles(writer);
         return 0;
@@ -323,6 +429,27 @@ int SFile8_AddEntryFromStream(SFile8Writer& writer, plat::TStream& stream, const
     return SFile8_AddEntryFromStreamEx(writer, stream, name, false);
 }
 
+int SFile8_AddFile(SFile8Writer& writer, const std::filesystem::path& file, const std::string& name) {
+    const core::SatchelFile in(std::fopen(file.c_str(), "rb"));
+    if (!in || !SFile8_BeginEntry(writer, name)) return 0;
+    if (!CopyStream(in.get(), writer)) writer.Failed = true;
+    return SFile8_EndEntry(writer);
+}
+
+int SFile8_WriteExeStub(SFile8Writer& writer, const std::filesystem::path& stubPath) {
+    if (!writer.File || writer.Failed) return 0;
+    const core::SatchelFile stub(std::fopen(stubPath.c_str(), "rb"));
+    if (!stub) return 0;
+    char separator[256];
+    std::memset(separator, '-', 255);
+    separator[255] = '+';
+    if (!CopyFileBytesFrom(stub.get(), writer.File.get()) || !WriteExact(writer.File.get(), separator, sizeof separator)) {
+        writer.Failed = true;
+        return 0;
+    }
+    return 1;
+}
+
 int SFile8_CopyEntry(SFile8Reader& reader, SFile8Writer& writer, const std::string& name,
                      const std::string& newName) {
     // Copied as stored, so a compressed entry stays compressed; the reader's current entry is
@@ -361,8 +488,7 @@ int SFile8_FinishWriter(SFile8Writer& writer) {
                            static_cast<uint64_t>(writer.Header.Count) * kSFile8RecordSize) &&
              CopyFileBytes(writer.DataFile.get(), out, writer.DataLength);
     }
-    writer.DirectoryFile.reset();
-    writer.DataFile.reset();
+    CloseTempFiles(writer);
     // The output's buffered bytes reach the file only at its close, which can fail too.
     if (std::FILE* out = writer.File.release()) {
         if (std::fflush(out) != 0 || std::ferror(out)) ok = false;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/archive/sfileex.h"
@@ -51,7 +52,8 @@ struct SatchelOldIndexRecord {
 struct SFile8Reader {
     core::SatchelFile File;  // none when closed
     int32_t Count = 0;
-    int64_t DataBase = 0;    // count x 272 + 268
+    int64_t Start = 0;       // where the archive begins: 0, or the byte after an executable prefix
+    int64_t DataBase = 0;    // Start + count x 272 + 268
     SatchelOldHeader Header;
     SatchelOldIndexRecord* Current = nullptr;  // points into Directory
     uint64_t CurrentRead = 0;                  // bytes of the current entry read so far
@@ -60,12 +62,17 @@ struct SFile8Reader {
 
 struct SFile8Writer {
     SFile8Writer() = default;
+    ~SFile8Writer();  // removes named temporary files that are still there
     SFile8Writer(const SFile8Writer&) = delete;
     SFile8Writer& operator=(const SFile8Writer&) = delete;
 
     core::SatchelFile File;           // the output
-    core::SatchelFile DirectoryFile;  // private temporary files: they have no name on disk,
-    core::SatchelFile DataFile;       // so they go whenever they are closed, on every path
+    core::SatchelFile DirectoryFile;  // temporary files; by default private ones without a name
+    core::SatchelFile DataFile;       // on disk, which go whenever they are closed, on every path
+    // The names the caller gave the temporary files, empty for private ones. Named files are
+    // removed when the writer finishes, fails or starts again.
+    std::filesystem::path DirectoryTempName;
+    std::filesystem::path DataTempName;
     SatchelOldHeader Header;
     SatchelOldIndexRecord Current;
     uint32_t DefaultFlags1 = 0;       // given to each new entry
@@ -78,6 +85,9 @@ struct SFile8Writer {
 // ---- reader ----
 // 1 when the file opened and its header and directory fit the file; 0 otherwise, nothing open.
 int SFile8_OpenReader(const std::filesystem::path& path, SFile8Reader& reader);
+// The same for an archive behind an executable prefix: it begins after the first "+" that
+// follows more than 200 "-". 0 as well when the file holds no such separator.
+int SFile8_OpenReaderAfterExe(const std::filesystem::path& path, SFile8Reader& reader);
 void SFile8_CloseReader(SFile8Reader& reader);
 // Whether two entry names are one: byte by byte, with a-z folded on every byte (the second
 // bytes of double-byte characters included).
@@ -92,6 +102,8 @@ int SFile8_OpenEntryByName(const std::string& name, SFile8Reader& reader);
 size_t SFile8_ReadEntry(void* buffer, size_t size, size_t count, SFile8Reader& reader);
 // The 268-byte header from the file's start.
 int SFile8_ReadHeader(SatchelOldHeader& header, SFile8Reader& reader);
+// The 268-byte header from the file's current position.
+int SFile8_ReadHeaderBody(SatchelOldHeader& header, SFile8Reader& reader);
 // The named entry into the stream, which is sized to the entry + 1024 bytes first; the bytes
 // after the data stay zero. 0 when missing, compressed or unreadable.
 int SFile8_ExtractEntryToStream(plat::TMemoryStream& stream, const std::string& name, SFile8Reader& reader);
@@ -100,12 +112,19 @@ int SFile8_CopyEntryToStream(plat::TStream& stream, SFile8Reader& reader);
 
 // ---- writer ----
 void SFile8_SetId(SatchelOldHeader& header, const std::string& id);
+// 0 when the first 8 characters of id agree with other, up to other's end (its NUL or its last
+// character); otherwise the difference of the first bytes that differ, as unsigned bytes.
+int SFile8_CompareId(std::string_view id, std::string_view other);
 void SFile8_InitHeader(SatchelOldHeader& header);
 void SFile8_InitEntry(SatchelOldIndexRecord& record);
 void SFile8_InitWriter(SFile8Writer& writer);
 // Creates the output and the two temporary files (in the output's folder, or the system's
 // temporary folder when that fails); 0 when any of them cannot be made.
 int SFile8_CreateWriter(SFile8Writer& writer, const std::filesystem::path& path);
+// The same with the two temporary files (directory, data) made under the names given; an
+// existing file of such a name is replaced. 0, and nothing of them left, when any cannot be made.
+int SFile8_CreateWriterWithTempNames(SFile8Writer& writer, const std::filesystem::path& path,
+                                     const std::filesystem::path& directoryTemp, const std::filesystem::path& dataTemp);
 // A name of more than 255 bytes cannot be stored: 0.
 int SFile8_BeginEntry(SFile8Writer& writer, const std::string& name);
 size_t SFile8_WriteEntry(const void* buffer, size_t size, size_t count, SFile8Writer& writer);
@@ -114,6 +133,13 @@ int SFile8_EndEntry(SFile8Writer& writer);
 int SFile8_AddEntryFromStream(SFile8Writer& writer, plat::TStream& stream, const std::string& name);
 int SFile8_AddEntryFromStreamEx(SFile8Writer& writer, plat::TStream& stream, const std::string& name,
                                 bool compressed);
+// The file's bytes as one entry of that name; 0 when the file cannot be read whole or the entry
+// cannot be stored.
+int SFile8_AddFile(SFile8Writer& writer, const std::filesystem::path& file, const std::string& name);
+// The stub's bytes, 255 "-" and a "+" into the output, so that the archive finished behind them
+// is a self-running package; 0 when the stub cannot be read or the output written. Comes
+// before the writer finishes.
+int SFile8_WriteExeStub(SFile8Writer& writer, const std::filesystem::path& stubPath);
 // The first entry of that name, as stored and with both flags words, under the new name.
 int SFile8_CopyEntry(SFile8Reader& reader, SFile8Writer& writer, const std::string& name, const std::string& newName);
 // Writes header, directory and data into the output and closes all three files; 0 when any
