@@ -50,8 +50,9 @@ bool LoadJapaneseTranslation(QCoreApplication& app) {
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
     InstallRealServices();
     LoadJapaneseTranslation(*this);
+    // The name only: a display name would be appended to every window title on X11, and a
+    // window's title is exactly its caption (or the work's title).
     setApplicationName(ToQ(title));
-    setApplicationDisplayName(ToQ(title));
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

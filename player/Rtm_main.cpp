@@ -28,16 +28,11 @@ namespace {
 
 constexpr char kLibraryName[] = "zorbelplay.zml";
 
-// The own program's name with ".zp3": a player copied beside a package of its name plays it.
-std::filesystem::path OwnPackage() {
-    std::filesystem::path own = plat::HostPathFromQ(QCoreApplication::applicationFilePath());
-    return own.replace_extension(".zp3");
-}
-
 }  // namespace
 
-TfrmMain::TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder)
-    : programFolder_(programFolder.empty() ? plat::ApplicationDir() : programFolder) {
+TfrmMain::TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder, TProgramSelf self)
+    : programFolder_(programFolder.empty() ? plat::ApplicationDir() : programFolder), self_(self) {
+    if (self_.File.empty()) self_.File = plat::HostPathFromQ(QCoreApplication::applicationFilePath());
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillery 3 Runtime"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,6 +50,7 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
     AccessControl = std::make_unique<TZorbelAccessControl>();
     AccessControl->ProgramFolder = programFolder_;
+    AccessControl->ProgramFile = self_.File;
     ScreenControl = std::make_unique<TScreenControl>();
     ScreenControl->AccessControl = AccessControl.get();
     MusicCtrl = std::make_unique<TMusicCtrl>();
@@ -65,9 +61,12 @@ void TfrmMain::FormCreate(const std::filesystem::path& fileName) {
     SaveSystem->OnReport = [this](const std::string& note) {
         if (DebugInfo) DebugInfo->Report(note);
     };
-    FileName = fileName.empty() ? OwnPackage() : fileName;
+    FileName = fileName.empty() ? DefaultWork(self_.File) : fileName;
     if (!AccessControl->Open(FileName)) return;
-    if (!AccessControl->OpenLibrary(programFolder_ / kLibraryName)) {
+    // A self-running package is one file: without a library beside it, the built-in one serves.
+    const std::filesystem::path library = programFolder_ / kLibraryName;
+    const bool useBuiltIn = !self_.Library.empty() && !plat::FileExists(library);
+    if (!(useBuiltIn ? AccessControl->OpenBuiltInLibrary(self_.Library) : AccessControl->OpenLibrary(library))) {
         plat::Dialogs().MessageDlg(plat::J("Zorbelライブラリが開けません\r\nCan't open - \"") + kLibraryName + "\"",
                                    plat::MsgKind::Error, plat::mbOK);
         return;

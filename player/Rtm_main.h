@@ -15,6 +15,7 @@
 
 #include "core/cmd_obj.h"
 #include "player/Mus_ctrl.h"
+#include "player/Rtm_self.h"
 #include "player/Rtm_debug.h"
 #include "player/Savesys.h"
 #include "player/Scrnctrl.h"
@@ -28,9 +29,12 @@ namespace player {
 class TfrmMain : public QWidget, public TScreenCanvas {
     Q_OBJECT
 public:
-    // fileName: the work to play (empty: the program's own name with ".zp3"); programFolder:
-    // where the player library and the plug-ins are (the program's folder by default).
-    explicit TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder = {});
+    // fileName: the work to play (empty: the program's own file when it is a self-running
+    // package, else its name with ".zp3"); programFolder: where the player library and the
+    // plug-ins are (the program's folder by default); self: the program's own file and the
+    // library built into it, used when no library stands in programFolder.
+    explicit TfrmMain(const std::filesystem::path& fileName, const std::filesystem::path& programFolder = {},
+                      TProgramSelf self = {});
     ~TfrmMain() override;
 
     std::unique_ptr<TZorbelAccessControl> AccessControl;
@@ -136,6 +140,7 @@ private:
     void UpdateCursor();
 
     std::filesystem::path programFolder_;
+    TProgramSelf self_;
     QImage shown_;
     int framesShown_ = 0;
 };

@@ -79,6 +79,8 @@ public:
     std::string FontName;
     // The player's own folder (plug-ins are looked up there); the program's folder by default.
     std::filesystem::path ProgramFolder;
+    // The running program's file, which the data folder must never be; empty when unknown.
+    std::filesystem::path ProgramFile;
 
     bool Open(const std::filesystem::path& path);
     bool LoadDocument(const std::filesystem::path& path);
@@ -87,6 +89,8 @@ public:
     void ExtractEntry(int index);
     void CloseDocument();
     bool OpenLibrary(const std::filesystem::path& path);
+    // The same on the library built into the program (Rtm_self.cpp).
+    bool OpenBuiltInLibrary(std::span<const uint8_t> library);
     bool ImportLibraryBooks();
     void CloseLibrary();
     bool OpenSaveArchive(const std::filesystem::path& path);

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
+#include "player/Rtm_self.h"
 #include "player/Za_ctrl.h"
 
 namespace player {
@@ -28,12 +29,6 @@ bool IsOpen(const core::SatchelReader& reader) { return static_cast<bool>(reader
 
 void CloseReader(core::SatchelReader& reader) {
     if (IsOpen(reader)) core::SFileEx_CloseReader(reader);
-}
-
-// A folder named after the file, beside it: story.zp3 → story/.
-std::filesystem::path FolderNamedAfter(const std::filesystem::path& path) {
-    std::filesystem::path folder = path;
-    return folder.replace_extension();
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ bool TZorbelAccessControl::Open(const std::filesystem::path& path) {
     if (!dataDirectory.empty() && plat::IsSafeRelativeName(dataDirectory))
         DataFolder = plat::WorkPath(BaseFolder, dataDirectory);
     else
-        DataFolder = FolderNamedAfter(path);
+        DataFolder = FolderNamedAfter(path, ProgramFile);
     AutoExtract(path);
     Stack->ClearFrame();
     Commands->SetBookName(ZorbelFile->ReadString(head::kZorbel, head::kStartBook, plat::J("スタートブック")));
@@ -91,7 +86,7 @@ bool TZorbelAccessControl::LoadDocument(const std::filesystem::path& path) {
         return false;
     }
     CloseReader(PackageReader);
-    if (core::SFileEx_FileStartsWith(path, "QY3PKG") || core::SFileEx_FileStartsWith(path, "MZ")) {
+    if (core::SFileEx_FileStartsWith(path, "QY3PKG") || core::SFileEx_FileStartsWithProgram(path)) {
         core::SFileEx_OpenReader(path, PackageReader);
     } else if (!core::SFileEx_FileStartsWith(path, "///")) {
         plat::Dialogs().MessageDlg(
@@ -130,7 +125,7 @@ bool TZorbelAccessControl::CheckFileVersion() {
 
 void TZorbelAccessControl::AutoExtract(const std::filesystem::path& path) {
     if (!IsOpen(PackageReader) || !ZorbelFile->ReadBool(head::kZorbel, head::kAutoExtract, false)) return;
-    DataFolder = FolderNamedAfter(path);
+    DataFolder = FolderNamedAfter(path, ProgramFile);
     if (!plat::DirectoryExists(DataFolder)) {
         const QString question = plat::ToQ(plat::J("実行に必要なファイルの展開や、セーブファイルの保存のため\r\n\"")) +
                                  plat::ShownPath(DataFolder) + plat::ToQ(plat::J("\" フォルダを作成します。\r\nよろしいですか？"));

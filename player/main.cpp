@@ -1,15 +1,20 @@
-// zorbelplay [work]: the player. With no argument it plays the package named after itself.
+// zorbelplay [work]: the player. With no argument it plays the archive behind its own file (it
+// is also the stub of self-running packages), else the package named after itself.
 #include <QTimer>
 #include <filesystem>
 
+#include "data/library/builtin_library.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/program.h"
 #include "player/Rtm_main.h"
 
 int main(int argc, char** argv) {
     plat::TGuardedApplication app(argc, argv, "Quillery 3 Runtime");
     const std::filesystem::path work = argc > 1 && argv[1] ? std::filesystem::path(argv[1]) : std::filesystem::path();
-    player::TfrmMain form(work);
+    const player::TProgramSelf self{plat::HostPathFromQ(QCoreApplication::applicationFilePath()),
+                                    library::BuiltInLibrary()};
+    player::TfrmMain form(work, {}, self);
     if (plat::Terminated()) return 0;
     form.show();
     // For the start-up test and the screenshot check: ZORBEL_SNAPSHOT=file.png saves what the

@@ -21,6 +21,7 @@ constexpr int kReservedSize = 256;
 constexpr int64_t kOldIndexRecord = 272;
 constexpr int64_t kRecordFixed = 27;  // a record without its name
 constexpr int kPrefixRun = 200;       // a "+" ends the prefix only after more "-" than this
+constexpr char kElfStart[] = "\x7f" "ELF";
 // Deflate never packs more than 1032 bytes into one byte of output; a stream that inflates
 // further than that (plus room for its header) is damaged whatever its record says.
 constexpr uint64_t kMaxInflateRatio = 1032;
@@ -164,14 +165,28 @@ void FailInflate(SatchelReader& r) {
     r.InflateState = kSatchelZFailed;
 }
 
-// Past "MZ": the archive starts after a "+" that follows more than 200 "-".
+// Past a program's first bytes: the archive starts after a "+" that follows more than 200 "-".
+// Read in blocks, since the program in front may be several megabytes.
 bool SkipPrefix(std::FILE* f) {
+    int64_t pos = Tell(f);
+    if (pos < 0) return false;
+    char block[16384];
     int run = 0;
-    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
-        if (c == '+' && run > kPrefixRun) return true;
-        run = (c == '-') ? run + 1 : 0;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (n == 0) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = block[i];
+            if (c == '+' && run > kPrefixRun) return SeekTo(f, pos + static_cast<int64_t>(i) + 1);
+            run = (c == '-') ? run + 1 : 0;
+        }
+        pos += static_cast<int64_t>(n);
     }
-    return false;
+}
+
+// The first bytes of a program a self-running package may begin with: "MZ", or an ELF file.
+bool IsProgramStart(const char* bytes, size_t n) {
+    return (n >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') || (n >= 4 && std::memcmp(bytes, kElfStart, 4) == 0);
 }
 
 struct OpenContext {
@@ -257,7 +272,7 @@ bool LoadArchive(SatchelReader& r) {
     if (ctx.fileSize < 0) return false;
     char id[kIdSize];
     if (!ReadExact(f, id, kIdSize)) return false;
-    if (id[0] == 'M' && id[1] == 'Z') {
+    if (IsProgramStart(id, kIdSize)) {
         if (!SkipPrefix(f)) return false;
     } else if (!SeekTo(f, 0)) {
         return false;
@@ -476,6 +491,7 @@ int64_t SFileEx_CopyEntryToFd(SatchelReader& reader, int fd) {
     // Stored data needs no look: the kernel moves it from file to file without a copy through
     // this process. The stream's own position stays where it was; the next open seeks anew.
     const int in = ::fileno(reader.File.get());
+    if (in < 0) return CopyThroughBuffer(reader, fd);  // an archive in memory
     int64_t written = 0;
     while (reader.CurrentRead < e->StoredSize) {
         loff_t from = e->DataOffset + static_cast<int64_t>(reader.CurrentRead);
@@ -507,6 +523,21 @@ int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader)
     SFileEx_CloseReader(reader);
     reader.InflateState = kSatchelZReady;
     reader.File.reset(OpenNative(path, "rb"));
+    if (!reader.File) return 0;
+    if (!LoadArchive(reader)) {
+        SFileEx_CloseReader(reader);
+        reader.InflateState = kSatchelZReady;
+        return 0;
+    }
+    return 1;
+}
+
+int SFileEx_OpenReaderFromMemory(const void* data, size_t size, SatchelReader& reader) {
+    SFileEx_CloseReader(reader);
+    reader.InflateState = kSatchelZReady;
+    if (!data || size == 0) return 0;
+    // Opened for reading only: the bytes are never written through the stream.
+    reader.File.reset(::fmemopen(const_cast<void*>(data), size, "rb"));
     if (!reader.File) return 0;
     if (!LoadArchive(reader)) {
         SFileEx_CloseReader(reader);
@@ -599,6 +630,14 @@ bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string
     if (!f) return false;
     std::string head(text.size(), '\0');
     return ReadExact(f.get(), head.data(), head.size()) && head == text;
+}
+
+bool SFileEx_FileStartsWithProgram(const std::filesystem::path& path) {
+    const SatchelFile f(OpenNative(path, "rb"));
+    if (!f) return false;
+    char head[4] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f.get());
+    return IsProgramStart(head, n);
 }
 
 // ================= writer =================

@@ -5,7 +5,8 @@
 // New layout: header (536 bytes), then entries ("LI" record + data), then "EP". Numbers are
 // big-endian; checksums take every 32-bit value least significant byte first. The older
 // layout (an index of fixed records, little-endian) is read too. An archive may stand behind
-// an executable prefix: a stub beginning "MZ", at least 201 "-", then "+".
+// an executable prefix: a program (beginning "MZ", or "\x7fELF" for our own player), at least
+// 201 "-", then "+".
 #ifndef CORE_ARCHIVE_SFILEEX_H
 #define CORE_ARCHIVE_SFILEEX_H
 
@@ -117,6 +118,8 @@ uint32_t SFileEx_Checksum(uint32_t sum, const void* data, size_t length);
 
 // Reader. Names and paths are code page 932 text.
 int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader);
+// The same on an archive image in memory, which must outlive the reader and is never written.
+int SFileEx_OpenReaderFromMemory(const void* data, size_t size, SatchelReader& reader);
 void SFileEx_CloseReader(SatchelReader& reader);
 int SFileEx_FindEntry(const SatchelReader& reader, const std::string& name);       // index or -1
 SatchelEntry* SFileEx_FindEntryRecord(SatchelReader& reader, const std::string& name);
@@ -134,6 +137,9 @@ bool SFileEx_EntryComplete(const SatchelReader& reader);
 int64_t SFileEx_CopyEntryToFd(SatchelReader& reader, int fd);
 int SFileEx_ReadHeader(SatchelHeader& header, SatchelReader& reader);
 bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string& text);
+// Whether the file begins as a program that a self-running package may have in front: "MZ" or
+// "\x7fELF". Whether an archive stands behind it only SFileEx_OpenReader tells.
+bool SFileEx_FileStartsWithProgram(const std::filesystem::path& path);
 
 // Writer.
 void SFileEx_InitWriter(SatchelWriter& writer);

@@ -2,6 +2,7 @@
 // The package utility's work on the fixture work: which files go in, under which names, in
 // which order and with which flags, read back through the archive library; and every refusal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -380,6 +381,9 @@ TEST(PackageMaker, UnusableStubIsRefusedBeforeAnyOutput) {
         {"separator at the end", "MZ" + std::string(300, '-') + "+", false},
         {"200 dashes are no separator", "MZ" + std::string(200, '-') + "+", true},
         {"plus inside a short run", "MZ--+" + std::string(250, '-'), true},
+        {"our ELF player", "\x7f" "ELF\x02\x01\x01" + std::string(200, '-') + "+", true},
+        {"ELF with a separator inside", "\x7f" "ELF\x02\x01\x01" + std::string(201, '-') + "+", false},
+        {"three bytes of ELF", "\x7f" "EL", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,6 +400,37 @@ TEST(PackageMaker, UnusableStubIsRefusedBeforeAnyOutput) {
         EXPECT_EQ(work.log.back(), sj("エラー：") + exe + sj("を作成できません。"));
         EXPECT_EQ(std::count(work.log.begin(), work.log.end(), sj("終了しました。")), 0);
     }
+}
+
+TEST(PackageMaker, SelfRunningPackageIsExecutableByWhoeverMayReadIt) {
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return static_cast<unsigned>(info.st_mode & 07777);
+    };
+    // A package replaced keeps its old permissions, made executable where they allow reading.
+    struct Case {
+        unsigned before, after;
+    };
+    const Case cases[] = {{0600, 0700}, {0640, 0750}, {0644, 0755}, {0604, 0705}, {0444, 0555}, {0755, 0755}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(tools::pack::ExecutableMode(c.before), c.after);
+        Work work;
+        const std::string exe = work.folder + "work1.exe";
+        testutil::WriteFileBytes(exe, "old package");
+        ASSERT_EQ(::chmod(exe.c_str(), c.before), 0);
+        ASSERT_TRUE(work.maker.MakePackage(work.document, false));
+        EXPECT_EQ(modeOf(exe), c.after);
+    }
+    // New files: the self-running package executable, the plain package not.
+    Work work;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(work.maker.MakePackage(work.document, false));
+    ASSERT_TRUE(work.maker.MakePackage(work.document, true));
+    EXPECT_EQ(modeOf(work.folder + "work1.exe"), tools::pack::ExecutableMode(0666 & ~mask));
+    EXPECT_EQ(modeOf(work.folder + "work1.zp3"), 0666u & ~mask);
 }
 
 TEST(PackageMaker, NeverWritesOverItsSource) {

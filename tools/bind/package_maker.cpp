@@ -17,6 +17,7 @@
 #include "core/head_keys.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "platform/streams.h"
@@ -93,10 +94,27 @@ std::string ReadStub(const std::filesystem::path& path, bool& readable) {
     }
 }
 
+// A self-running package is a program a reader starts: executable by whoever may read it.
+void MakeExecutable(const std::filesystem::path& temp, const std::filesystem::path& target) {
+    struct stat info {};
+    if (::stat(temp.c_str(), &info) != 0 || ::chmod(temp.c_str(), ExecutableMode(info.st_mode)) != 0)
+        throw plat::EWriteError(QStringLiteral("ファイル「%1」に実行の許可を付けられません（%2）")
+                                    .arg(plat::ShownPath(target), plat::SystemErrorText(errno)));
+}
+
 }  // namespace
 
+unsigned ExecutableMode(unsigned mode) {
+    mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    return mode & 07777;
+}
+
 bool IsUsableStub(const std::string& bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+    const bool dos = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+    const bool elf = bytes.size() >= 4 && bytes.compare(0, 4, "\x7f" "ELF") == 0;
+    if (!dos && !elf) return false;
     int dashes = 0;
     for (const char c : bytes) {
         if (c == '+' && dashes > 200) return false;
@@ -366,6 +384,7 @@ bool TPackageMaker::MakePackage(const std::filesystem::path& documentPath, bool 
         // The package is written beside its target and takes its place only when complete.
         plat::ReplaceFile(outputPath, [&](const std::filesystem::path& tempPath) {
             if (!WriteArchive(documentPath, tempPath, outputPath, plainPackage)) throw TAbandoned{};
+            if (!plainPackage) MakeExecutable(tempPath, outputPath);
         });
         Log(plat::J("終了しました。"));
         return true;

@@ -80,9 +80,13 @@ private:
     std::vector<char> block_;  // copy buffer for the data files
 };
 
-// Whether a stub can stand in front of an archive: it begins with "MZ" and holds no run of
-// more than 200 "-" followed by "+", which a reader would take for the archive's start.
+// Whether a stub can stand in front of an archive: it begins as a program ("MZ", or "\x7fELF" as
+// our own player does) and holds no run of more than 200 "-" followed by "+", which a reader
+// would take for the archive's start.
 bool IsUsableStub(const std::string& bytes);
+// The permission bits a self-running package gets from those of the written file: executable
+// for its owner, and for group and others where they may read it.
+unsigned ExecutableMode(unsigned mode);
 
 }  // namespace tools::pack
 

@@ -21,7 +21,12 @@ using namespace core;
 
 namespace {
 
-const char* const kKindIds[] = {"MZ", "QY3PKG", "QY3LIB"};
+// Kind 0 takes any program a self-running package may begin with: "MZ" or our own ELF player.
+const char* const kKindIds[] = {nullptr, "QY3PKG", "QY3LIB"};
+
+bool StartsAsKind(const std::filesystem::path& path, int kind) {
+    return kind == pkExecutePackage ? SFileEx_FileStartsWithProgram(path) : SFileEx_FileStartsWith(path, kKindIds[kind]);
+}
 
 
 // Only a folder that did not exist: a second run must not mix with the first one's files.
@@ -107,7 +112,7 @@ bool TPackageExtractor::ExtractEntry(SatchelReader& reader, int index) {
 }
 
 bool TPackageExtractor::ExtractPackage(const std::filesystem::path& path, int kind) {
-    if (kind < pkExecutePackage || kind > pkSystemLibrary || !SFileEx_FileStartsWith(path, kKindIds[kind])) {
+    if (kind < pkExecutePackage || kind > pkSystemLibrary || !StartsAsKind(path, kind)) {
         Log(plat::J("エラー：ヘッダIDが違います"));
         return false;
     }
