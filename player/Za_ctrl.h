@@ -79,6 +79,8 @@ public:
     std::string FontName;
     // The player's own folder (plug-ins are looked up there); the program's folder by default.
     std::filesystem::path ProgramFolder;
+    // The work's document was damaged and is not played: the program ends with a failure.
+    bool Damaged = false;
 
     bool Open(const std::filesystem::path& path);
     bool LoadDocument(const std::filesystem::path& path);

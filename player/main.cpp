@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
     plat::TGuardedApplication app(argc, argv, "Quillery 3 Runtime");
     const std::filesystem::path work = argc > 1 && argv[1] ? std::filesystem::path(argv[1]) : std::filesystem::path();
     player::TfrmMain form(work);
-    if (plat::Terminated()) return 0;
+    // A damaged work ends with a failure status.
+    const auto status = [&form] { return form.AccessControl && form.AccessControl->Damaged ? 1 : 0; };
+    if (plat::Terminated()) return status();
     form.show();
     // For the start-up test and the screenshot check: ZORBEL_SNAPSHOT=file.png saves what the
     // window shows once the opening is on screen, and ends the program; the start-up benchmark
@@ -25,5 +27,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("ZORBEL_QUIT_AFTER_FIRST_FRAME"))
         form.OnFrameShown = [] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); };
     app.exec();
-    return 0;
+    return status();
 }
