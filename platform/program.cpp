@@ -47,11 +47,14 @@ bool LoadJapaneseTranslation(QCoreApplication& app) {
     return app.installTranslator(translator.release());
 }
 
+void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
     InstallRealServices();
     LoadJapaneseTranslation(*this);
-    setApplicationName(ToQ(title));
-    setApplicationDisplayName(ToQ(title));
+    SetApplicationTitle(ToQ(title));
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
