@@ -37,7 +37,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
                                                                           &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The name the window manager reads from the window, through Qt's own connection, so every
@@ -67,8 +67,7 @@ Seen WhileModal(const std::function<void()>& open) {
     QTimer::singleShot(0, [&seen] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
-        QTest::qWaitForWindowExposed(modal);
-        seen = {WmName(*modal), modal->windowTitle()};
+        if (QTest::qWaitForWindowExposed(modal)) seen = {WmName(*modal), modal->windowTitle()};
         modal->close();
     });
     open();
@@ -136,7 +135,9 @@ TEST(WindowTitles, TheEditorsWindowShowsItsDocumentAlone) {
         // The application's title follows the caption, as plain boxes carry it.
         EXPECT_EQ(plat::ApplicationTitle().toStdString(), step.caption.toStdString());
         EXPECT_TRUE(DisplayNameFollowsTheApplicationName());
-        if (OnX11()) EXPECT_EQ(WmName(form).toStdString(), step.caption.toStdString());
+        if (OnX11()) {
+            EXPECT_EQ(WmName(form).toStdString(), step.caption.toStdString());
+        }
     }
     if (!OnX11()) return;
     // A command dialog run by the dispatcher carries its own caption only.
