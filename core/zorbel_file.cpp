@@ -169,6 +169,12 @@ bool TZorbelFile::BuildIndex() {
         {"Book block miss close flag", "Book block miss start flag"},
         {"Page block miss close flag", "Page block miss start flag"},
     };
+    const auto stop = [this](const std::string& message) {
+        Damage = message;
+        IndexStopped = true;
+        if (!QuietDamage) ErrorBox(message);
+        return false;
+    };
 
     Index.Clear();
     for (int32_t i = 0; i < Lines.Count(); ++i) {
@@ -176,27 +182,19 @@ bool TZorbelFile::BuildIndex() {
         if (IsPlainContent(line)) continue;
         const int kind = GetLineKind(line);
         if (kind == kLineContent) continue;
-        if (kind == kLineUnknownTag) {
-            ErrorBox(plat::J("ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n") +
-                     std::string(line));
-            return false;
-        }
+        if (kind == kLineUnknownTag)
+            return stop(plat::J("ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n") +
+                        std::string(line));
         const int slot = (kind - kLineHeadStart) / 2;
         Slot& open = slots[slot];
         const bool isStart = (kind - kLineHeadStart) % 2 == 0;
         if (isStart) {
-            if (open.start >= 0) {
-                ErrorBox(BlockMessage(info[slot].missClose));
-                return false;
-            }
+            if (open.start >= 0) return stop(BlockMessage(info[slot].missClose));
             open.start = i;
             open.name = GetTagValue(line);
             continue;
         }
-        if (open.start < 0) {
-            ErrorBox(BlockMessage(info[slot].missStart));
-            return false;
-        }
+        if (open.start < 0) return stop(BlockMessage(info[slot].missStart));
         std::string key;
         if (kind == kLineHeadEnd) key = HeadKey(open.name);
         else if (kind == kLineBookEnd) key = BookKey(open.name);
@@ -204,6 +202,15 @@ bool TZorbelFile::BuildIndex() {
         Index.Add(key + plat::IntToStr(open.start) + "," + plat::IntToStr(i));
         open.start = -1;
     }
+    // A block opened last and never closed: the file was cut there.
+    Damage.clear();
+    int32_t lastOpen = -1;
+    for (int slot = 0; slot < 3; ++slot) {
+        if (slots[slot].start <= lastOpen) continue;
+        lastOpen = slots[slot].start;
+        Damage = BlockMessage(info[slot].missClose);
+    }
+    IndexStopped = false;
     ClearCache();
     IndexStale = false;
     return true;

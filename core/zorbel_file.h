@@ -112,6 +112,15 @@ public:
     plat::TStringList Lines;
     plat::TStringList Index;
     bool IndexStale = true;
+    // What the last index build found damaged, as the message of its kind: the line that stopped
+    // it, or a block still open at the end of the document (a cut file), which the build passes
+    // without a box. Empty while every block is whole.
+    std::string Damage;
+    // The last build stopped at a damaged line: blocks past it cannot be reached.
+    bool IndexStopped = false;
+    // Builds show no box for damage: the program reports Damage once itself, instead of a box
+    // at every lookup that builds the index again.
+    bool QuietDamage = false;
     std::string CacheKey;
     int32_t CacheStart = -1;
     int32_t CacheEnd = -1;

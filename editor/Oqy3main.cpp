@@ -31,6 +31,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/program.h"
 #include "platform/qtext.h"
 #include "platform/settings.h"
 
@@ -674,7 +675,7 @@ void TfrmMain::UpdateHistoryMenu() {
 void TfrmMain::UpdateCaption() {
     const QString caption = plat::QJ("Quillery３ - [") + plat::ShownPath(ZorbelCtrl->FileName.filename()) + QStringLiteral("]");
     setWindowTitle(caption);
-    QApplication::setApplicationDisplayName(caption);
+    plat::SetApplicationTitle(caption);
 }
 
 // ---------------------------------------------------------------- sibling programs and help

@@ -54,6 +54,8 @@ TZorbelCtrl::TZorbelCtrl(const fs::path& programFolder)
     SusiePlugIn->AutoSusie = false;
     Variables->File = File.get();
     Layers->SetFile(File.get());
+    // A damaged document is reported once, when it is opened, not at every lookup.
+    File->QuietDamage = true;
     PlayerPath = plat::Settings().ReadPath(kRuntimeGroup, kPlayerPathKey);  // empty when setup wrote none
     // Without a registered player the plug-ins are looked for beside the editor, where the
     // player is installed too.
@@ -92,10 +94,21 @@ bool TZorbelCtrl::Load(const fs::path& path) {
         plat::ShowError(e);
         return false;
     }
+    // The books and pages read whole stay open for editing; the lines past the damage are kept
+    // as they are and saved with the rest.
+    if (!File->Damage.empty()) ErrorBox(plat::ToQ(File->Damage));
     return true;
 }
 
+bool TZorbelCtrl::HeadReachable() {
+    int32_t start = 0;
+    int32_t end = 0;
+    return File->FindHead(hk::kZorbel, start, end) || !File->IndexStopped;
+}
+
 bool TZorbelCtrl::CheckFileVersion() {
+    // A head block past a damaged line cannot be read: the damage box has said so already.
+    if (!HeadReachable()) return true;
     const auto ask = [](const char* utf8) {
         if (plat::Dialogs().MessageDlg(plat::J(utf8), plat::MsgKind::Error, plat::mbAbortIgnore) != plat::mrAbort)
             return true;

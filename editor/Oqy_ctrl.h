@@ -89,6 +89,8 @@ public:
 
 private:
     void DeriveDataFolder(bool report);
+    // The head block Zorbel can be read: it is found, or the index is whole (so it is missing).
+    bool HeadReachable();
 
     std::filesystem::path programFolder_;
 };

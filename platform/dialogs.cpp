@@ -8,6 +8,7 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/program.h"
 #include "platform/qtext.h"
 #include "platform/services.h"
 
@@ -37,7 +38,7 @@ int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
         case MsgKind::Error: icon = QMessageBox::Critical; title = QStringLiteral("エラー"); break;
         case MsgKind::Information: icon = QMessageBox::Information; title = QStringLiteral("情報"); break;
         case MsgKind::Confirmation: icon = QMessageBox::Question; title = QStringLiteral("確認"); break;
-        case MsgKind::Plain: title = QCoreApplication::applicationName(); break;
+        case MsgKind::Plain: title = ApplicationTitle(); break;
     }
     QMessageBox box(icon, title, text);
     struct Map { unsigned bit; QMessageBox::StandardButton button; int result; };
@@ -59,7 +60,7 @@ int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
 }
 
 void QtDialogs::ShowMessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text);
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -50,4 +50,13 @@ bool QtDisplay::ChangedMode(DisplayMode& mode) const {
     return changed_;
 }
 
+bool QtDisplay::WorkArea(int x, int y, ScreenArea& area) {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QRect available = screen->availableGeometry();
+    area = {available.left(), available.top(), available.width(), available.height()};
+    return true;
+}
+
 }  // namespace plat

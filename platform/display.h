@@ -17,6 +17,15 @@ struct DisplayMode {
     bool operator==(const DisplayMode&) const = default;
 };
 
+// A rectangle of the desktop in pixels.
+struct ScreenArea {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
 class DisplayService {
 public:
     virtual ~DisplayService() = default;
@@ -31,6 +40,9 @@ public:
     virtual bool RestoreMode() = 0;
     // The mode set by ChangeMode while one is in force (the size the picture is scaled from).
     virtual bool ChangedMode(DisplayMode& mode) const = 0;
+    // The part of the screen holding the point that windows may cover (panels and docks left
+    // out), or the primary screen's when no screen holds it; false when there is no screen.
+    virtual bool WorkArea(int x, int y, ScreenArea& area) = 0;
 };
 
 DisplayService& Display();
@@ -43,6 +55,7 @@ public:
     bool ChangeMode(const DisplayMode& mode) override;
     bool RestoreMode() override;
     bool ChangedMode(DisplayMode& mode) const override;
+    bool WorkArea(int x, int y, ScreenArea& area) override;
 
 private:
     bool changed_ = false;

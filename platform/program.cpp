@@ -47,12 +47,14 @@ bool LoadJapaneseTranslation(QCoreApplication& app) {
     return app.installTranslator(translator.release());
 }
 
+void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
     InstallRealServices();
     LoadJapaneseTranslation(*this);
-    // The name only: a display name would be appended to every window title on X11, and a
-    // window's title is exactly its caption (or the work's title).
-    setApplicationName(ToQ(title));
+    SetApplicationTitle(ToQ(title));
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -11,6 +11,11 @@ namespace plat {
 void InstallRealServices();
 // Loads Qt's Japanese translation when it is installed; false when it is not.
 bool LoadJapaneseTranslation(QCoreApplication& app);
+// The application's title, which plain message boxes carry. It never becomes Qt's application
+// display name: on X11 Qt appends that to every window's title, and each window's title is
+// exactly its own caption.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
 
 // The application object of every program: installs the real services, loads the Japanese
 // translation, and shows an exception that reaches the event loop in the standard error box

@@ -89,8 +89,13 @@ void TMusicCtrl::Update() {
 }
 
 void TMusicCtrl::StopMusic() {
-    // Also while music is switched off: a stop the work asked for is not undone by switching
-    // music on again.
+    if (!MusicEnabled || !MusicPlaying) return;
+    MusicPlayer->Stop();
+    MusicPlaying = false;
+    LoopCount = 0;
+}
+
+void TMusicCtrl::ForgetMusic() {
     if (MusicEnabled && MusicPlaying) MusicPlayer->Stop();
     MusicPlaying = false;
     LoopCount = 0;
@@ -156,7 +161,9 @@ void TMusicCtrl::SaveInfo(plat::TStringList& list) const {
 }
 
 int TMusicCtrl::LoadInfo(const plat::TStringList& list, const TZorbelAccessControl& access) {
-    StopMusic();
+    // A save holds the whole music state: what played before the load is gone, also while
+    // music is switched off.
+    ForgetMusic();
     StopSound();
     const std::string name = list.Values(kInfoMusicFileName);
     const bool playing = plat::StrToIntDef(list.Values(kInfoMusicPlaying), 0) != 0;
@@ -169,7 +176,7 @@ int TMusicCtrl::LoadInfo(const plat::TStringList& list, const TZorbelAccessContr
     if (playing && !path.empty())
         PlayMusic(path, loops, name);
     else
-        StopMusic();
+        ForgetMusic();
     return 1;
 }
 

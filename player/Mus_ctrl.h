@@ -85,6 +85,8 @@ public:
     bool PlayMusic(const std::filesystem::path& path, int32_t loops, const std::string& name = {});
     // The loop handling, once per interpreter step.
     void Update();
+    // Stops the music and forgets it; while music is switched off it changes nothing, so the
+    // remembered music plays when music is switched on again.
     void StopMusic();
     // mode: kSoundWait, kSoundProtected or kSoundPlain.
     void PlaySound(const std::filesystem::path& path, uint8_t mode);
@@ -116,6 +118,8 @@ private:
     // Until the sound has ended; the program's events go on meanwhile.
     void WaitForSound();
     void StartMusic();
+    // Stops and forgets the music whether music is switched on or off.
+    void ForgetMusic();
 };
 
 }  // namespace player

@@ -1,8 +1,14 @@
 // The main window's picture, layer, variable, string-input, wait and system commands.
+#include <QEvent>
+#include <QStyle>
+#include <QWindow>
+#include <algorithm>
+
 #include "core/cmd_keys.h"
 #include "core/list_helpers.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/display.h"
 #include "player/Rtm_main.h"
 
 namespace player {
@@ -214,6 +220,7 @@ void TfrmMain::EnterFullScreen() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    windowedPos_ = pos();
     showFullScreen();
     FullScreen = true;
     AccessControl->Variables->Set_Value("%_fullscreen%", 1);
@@ -225,8 +232,47 @@ void TfrmMain::LeaveFullScreen() {
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     showNormal();
     setFixedSize(ScreenControl->GetWindow(0)->ImageWidth, ScreenControl->GetWindow(0)->ImageHeight);
+    // Back where the window stood before, not where the full screen left it.
+    PlaceWindow(windowedPos_.x(), windowedPos_.y());
     FullScreen = false;
     AccessControl->Variables->Set_Value("%_fullscreen%", 0);
+}
+
+void TfrmMain::PlaceWindow(int left, int top) {
+    QRect frame = frameGeometry();
+    // Until the window manager has framed the window its title bar is not known: the style's
+    // height stands for it.
+    int title = geometry().top() - frame.top();
+    if (title <= 0) title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    frame.moveTopLeft(QPoint(left, top));
+    plat::ScreenArea area;
+    const QPoint at = plat::Display().WorkArea(left, top, area) ? KeepTitleBarInside(frame, title, area) : frame.topLeft();
+    move(at);
+    QWindow* window = windowHandle();
+    if (!window) return;
+    // The settings keep the frame's place. A window the window manager has not framed yet is
+    // placed by its client area, so the frame is put there again once it is framed.
+    window->setFramePosition(at);
+    pendingFrame_ = window->frameMargins().isNull() ? std::optional<QPoint>(at) : std::nullopt;
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window manager activates a window once it has framed it.
+    if (event->type() != QEvent::ActivationChange || !pendingFrame_ || !windowHandle() ||
+        windowHandle()->frameMargins().isNull())
+        return;
+    const QPoint wanted = *pendingFrame_;
+    pendingFrame_.reset();
+    if (windowHandle()->framePosition() != wanted) windowHandle()->setFramePosition(wanted);
+}
+
+QPoint KeepTitleBarInside(const QRect& frame, int titleHeight, const plat::ScreenArea& area) {
+    // Wider or taller than the area: its start stays inside, with the window's menu and close box.
+    const auto keep = [](int at, int length, int start, int size) {
+        return length >= size ? start : std::clamp(at, start, start + size - length);
+    };
+    return {keep(frame.left(), frame.width(), area.Left, area.Width), keep(frame.top(), titleHeight, area.Top, area.Height)};
 }
 
 }  // namespace player

@@ -99,7 +99,7 @@ void TfrmMain::LoadSettings() {
     LegacyMode = file.ReadBool(head::kZorbel, head::kLegacyMode, false);
     if (!AccessControl->DataFolder.empty())
         SaveSystem->LoadSystemSettings(AccessControl->DataFolder / kSettingsFile);
-    move(AccessControl->WindowLeft, AccessControl->WindowTop);
+    PlaceWindow(AccessControl->WindowLeft, AccessControl->WindowTop);
     if (file.ReadInteger(head::kZorbel, head::kDebugMode, 0) != 1) return;
     DebugInfo = std::make_unique<TfrmDebugInfo>(this);
     DebugInfo->AccessControl = AccessControl.get();

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/cmd_obj.h"
+#include "platform/display.h"
 #include "player/Mus_ctrl.h"
 #include "player/Rtm_self.h"
 #include "player/Rtm_debug.h"
@@ -25,6 +27,10 @@
 class QTimer;
 
 namespace player {
+
+// Where a frame may stand so that its title bar (titleHeight tall, the frame's width) lies in
+// the area: its own position when it does, else the nearest that does.
+QPoint KeepTitleBarInside(const QRect& frame, int titleHeight, const plat::ScreenArea& area);
 
 class TfrmMain : public QWidget, public TScreenCanvas {
     Q_OBJECT
@@ -87,6 +93,9 @@ public:
     void StepMessage();
     void EnterFullScreen();
     void LeaveFullScreen();
+    // Moves the window's frame to left, top, or as near as keeps its whole title bar on the
+    // screen's work area.
+    void PlaceWindow(int left, int top);
     // Overlay items and choices.
     int ExecDynamicLayer(const core::TZorbelCommand& command);
     int ExecDynamicLayerClear(const core::TZorbelCommand& command);
@@ -123,6 +132,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     using THandler = int (TfrmMain::*)(const core::TZorbelCommand&);
@@ -141,6 +151,8 @@ private:
 
     std::filesystem::path programFolder_;
     TProgramSelf self_;
+    QPoint windowedPos_;                 // where the frame stood before full screen
+    std::optional<QPoint> pendingFrame_;  // where the frame goes once the window is framed
     QImage shown_;
     int framesShown_ = 0;
 };

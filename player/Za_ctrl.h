@@ -81,6 +81,8 @@ public:
     std::filesystem::path ProgramFolder;
     // The running program's file, which the data folder must never be; empty when unknown.
     std::filesystem::path ProgramFile;
+    // The work's document was damaged and is not played: the program ends with a failure.
+    bool Damaged = false;
 
     bool Open(const std::filesystem::path& path);
     bool LoadDocument(const std::filesystem::path& path);

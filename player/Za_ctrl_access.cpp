@@ -46,6 +46,8 @@ TZorbelAccessControl::TZorbelAccessControl()
     Commands->File = ZorbelFile.get();
     Variables->File = ZorbelFile.get();
     Layers->SetFile(ZorbelFile.get());
+    // A damaged document is reported once, by LoadDocument, not at every lookup.
+    ZorbelFile->QuietDamage = true;
 }
 
 TZorbelAccessControl::~TZorbelAccessControl() {
@@ -102,6 +104,12 @@ bool TZorbelAccessControl::LoadDocument(const std::filesystem::path& path) {
         ZorbelFile->LoadFromStream(stream);
     } else {
         ZorbelFile->LoadFromFile(path);
+    }
+    if (!ZorbelFile->Damage.empty()) {
+        plat::Dialogs().MessageDlg(ZorbelFile->Damage, plat::MsgKind::Error, plat::mbOK);
+        Damaged = true;
+        plat::Terminate();
+        return false;
     }
     return true;
 }

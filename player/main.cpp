@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     const player::TProgramSelf self{plat::HostPathFromQ(QCoreApplication::applicationFilePath()),
                                     library::BuiltInLibrary()};
     player::TfrmMain form(work, {}, self);
-    if (plat::Terminated()) return 0;
+    // A damaged work ends with a failure status.
+    const auto status = [&form] { return form.AccessControl && form.AccessControl->Damaged ? 1 : 0; };
+    if (plat::Terminated()) return status();
     form.show();
     // For the start-up test and the screenshot check: ZORBEL_SNAPSHOT=file.png saves what the
     // window shows once the opening is on screen, and ends the program; the start-up benchmark
@@ -30,5 +32,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("ZORBEL_QUIT_AFTER_FIRST_FRAME"))
         form.OnFrameShown = [] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); };
     app.exec();
-    return 0;
+    return status();
 }

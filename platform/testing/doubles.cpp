@@ -112,6 +112,12 @@ bool FakeDisplay::ChangedMode(DisplayMode& out) const {
     return changed;
 }
 
+bool FakeDisplay::WorkArea(int, int, ScreenArea& area) {
+    if (!workAreaOk) return false;
+    area = workArea;
+    return true;
+}
+
 bool MemorySettings::Has(const std::string& group, const std::string& key) { return values.count({group, key}) != 0; }
 
 std::string MemorySettings::ReadString(const std::string& group, const std::string& key, const std::string& def) {

@@ -102,8 +102,12 @@ public:
     bool ChangeMode(const DisplayMode& mode) override;
     bool RestoreMode() override;
     bool ChangedMode(DisplayMode& mode) const override;
+    bool WorkArea(int x, int y, ScreenArea& area) override;
 
     DisplayMode screen{1024, 768};
+    // What windows may cover (a panel at the top, by default); workAreaOk false: no screen.
+    ScreenArea workArea{0, 24, 1024, 744};
+    bool workAreaOk = true;
     bool currentOk = true;
     bool testOk = true;
     bool changeOk = true;

@@ -453,7 +453,55 @@ TEST(ZorbelFileIndex, BuildErrorsStopWithTheirMessage) {
         int32_t end = 0;
         EXPECT_TRUE(doc.FindPage("ok", "p", start, end));
         EXPECT_FALSE(doc.BookExists("late"));
+        EXPECT_EQ(plat::ToUtf8(doc.Damage), c.message);
+        EXPECT_TRUE(doc.IndexStopped);
     }
+}
+
+TEST(ZorbelFileIndex, DamageIsKeptAndQuietBuildsShowNoBox) {
+    // A file cut inside a block leaves it open at the end: no box from the build, but the
+    // damage is named like a missing end tag of the block opened last.
+    const std::string broken = "ファイルが破損しています\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> tail;
+        std::string damage;
+        bool stopped;
+    } cases[] = {
+        {"whole", {"<Book=\"late\">", "<Book End>"}, "", false},
+        {"stray end tag", {"<Page End>", "<Book=\"late\">", "<Book End>"}, broken + "[Page block miss start flag]", true},
+        {"unknown tag", {"<Chapter>"}, "ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n<Chapter>",
+         true},
+        {"cut inside a page", {"<Book=\"late\">", "<Page=\"q\">", "text"}, broken + "[Page block miss close flag]", false},
+        {"cut after a page", {"<Book=\"late\">", "<Page=\"q\">", "<Page End>"}, broken + "[Book block miss close flag]",
+         false},
+        {"cut inside a head", {"<Head=\"Zorbel\">", "Title=t"}, broken + "[Header block miss close flag]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool quiet : {false, true}) {
+            ScriptedDialogs dialogs;
+            TZorbelFile doc;
+            doc.QuietDamage = quiet;
+            std::vector<std::string> lines = {H0, "<Book=\"ok\">", "<Page=\"p\">", "<Page End>", "<Book End>"};
+            lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+            Load(doc, lines);
+            EXPECT_EQ(plat::ToUtf8(doc.Damage), c.damage);
+            EXPECT_EQ(doc.IndexStopped, c.stopped);
+            EXPECT_EQ(Pages(doc, "ok"), std::vector<std::string>{"p"}) << "read whole";
+            EXPECT_EQ(doc.ReadString("Zorbel", "Title", "d"), "d");
+            const size_t boxes = c.stopped && !quiet ? 3u : 0u;  // the load and each lookup that builds
+            EXPECT_EQ(dialogs.boxes.size(), boxes) << quiet;
+        }
+    }
+    // A whole document loaded after a damaged one is whole again.
+    TZorbelFile doc;
+    doc.QuietDamage = true;
+    Load(doc, {H0, "<Page End>"});
+    EXPECT_TRUE(doc.IndexStopped);
+    Load(doc, kTwoBooks);
+    EXPECT_EQ(doc.Damage, "");
+    EXPECT_FALSE(doc.IndexStopped);
 }
 
 TEST(ZorbelFileIndex, StrayEndTagRepeatsItsMessageAtEachUncachedLookup) {

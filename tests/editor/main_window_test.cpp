@@ -806,6 +806,67 @@ TEST(MainWindow, OpenedDocumentFillsTheTreeInDocumentOrder) {
     EXPECT_EQ(form.CommandCtrl->PageName, sj("始まり"));
 }
 
+TEST(MainWindow, DamagedDocumentOpensOnceWithWhatWasReadWhole) {
+    // Each damage of the blocks, and the document cut at several points: the box comes once at
+    // the open, the tree holds the books and pages read whole, nothing is written until the
+    // author saves, and the first save keeps the damaged file as the .bak.
+    const std::string broken = "ファイルが破損しています\r\n";
+    const std::string unknown = "ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n";
+    const std::vector<std::string> head = {edtest::kHeader0, edtest::kHeader1, "<Head=\"Zorbel\">", "FileType=QY3",
+                                           "<Head End>", "<Book=\"第一部\">", "<Page=\"p1\">", "a1", "<Page End>",
+                                           "<Book End>"};
+    const std::vector<std::string> later = {"<Book=\"第二部\">", "<Page=\"p2\">", "b1", "<Page End>", "<Book End>"};
+    const struct {
+        const char* what;
+        std::vector<std::string> tail;  // after the whole first book
+        std::string box;
+    } cases[] = {
+        {"head start in a head", {"<Head=\"a\">", "<Head=\"b\">"}, broken + "[Header block miss close flag]"},
+        {"stray head end", {"<Head End>"}, broken + "[Header block miss start flag]"},
+        {"book start in a book", {"<Book=\"a\">"}, broken + "[Book block miss close flag]"},
+        {"stray book end", {"<Book End>"}, broken + "[Book block miss start flag]"},
+        {"page start in a page", {"<Book=\"a\">", "<Page=\"x\">", "<Page=\"y\">"}, broken + "[Page block miss close flag]"},
+        {"stray page end", {"<Page End>"}, broken + "[Page block miss start flag]"},
+        {"unknown block", {"<Chapter>"}, unknown + "<Chapter>"},
+        {"head past the damage", {"<Page End>", "<Head=\"Zorbel\">", "FileType=XX", "<Head End>"},
+         broken + "[Page block miss start flag]"},
+        {"cut in a page", {"<Book=\"第二部\">", "<Page=\"p2\">", "b"}, broken + "[Page block miss close flag]"},
+        {"cut after a page", {"<Book=\"第二部\">", "<Page=\"p2\">", "<Page End>"}, broken + "[Book block miss close flag]"},
+        {"cut in a tag", {"<Book=\"第二部\">", "<Pa"}, unknown + "<Pa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edtest::Services services;
+        Program program;
+        testutil::TempDir dir;
+        const fs::path path = dir / "doc.zf3";
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+        const bool cut = std::string(c.what).starts_with("cut");
+        if (!cut) lines.insert(lines.end(), later.begin(), later.end());
+        edtest::WriteDocument(path, lines);
+        const std::string original = edtest::Read(path);
+        {
+            TfrmMain form(path, program.folder);
+            EXPECT_EQ(services.Texts(), std::vector<std::string>{c.box});
+            EXPECT_EQ(form.ZorbelCtrl->FileName, path);
+            EXPECT_EQ(Tree(form), (std::vector<std::string>{"Zorbelファイル", "  第一部", "    p1"}));
+            EXPECT_EQ(form.ZorbelCtrl->File->GetCommandLine(sj("第一部"), "p1", 0), "a1");
+            // Later lookups and the question at closing show nothing more.
+            EXPECT_EQ(form.ZorbelCtrl->File->ReadString("Other", "Key", "none"), "none");
+            EXPECT_TRUE(form.QuerySaveChanges());
+            EXPECT_EQ(services.dialogs.boxes.size(), 1u);
+        }
+        EXPECT_EQ(edtest::Read(path), original) << "nothing written without the author";
+        EXPECT_FALSE(fs::exists(dir / "doc.bak"));
+        TfrmMain form(path, program.folder);
+        ASSERT_TRUE(form.SaveDocument(path));
+        EXPECT_EQ(edtest::Read(dir / "doc.bak"), original);
+        EXPECT_NE(edtest::Read(path).find(plat::FromUtf8(c.tail.back())), std::string::npos) << "the damaged part is kept";
+        EXPECT_EQ(services.dialogs.boxes.size(), 2u);
+    }
+}
+
 TEST(BookList, OnePassGivesWhatTheDocumentsOwnListsGive) {
     const std::vector<std::vector<std::string>> documents = {
         {edtest::kHeader0},

@@ -145,6 +145,59 @@ TEST(PlayerStart, EachRefusalShowsItsBoxAndEndsOrGoesOn) {
     }
 }
 
+TEST(PlayerStart, DamagedDocumentShowsItsBoxOnceAndEndsWithAFailure) {
+    // Each damage of the document's blocks, and a whole document cut at several points: one
+    // box, no command runs, and the program ends with a failure status.
+    const std::string broken = "ファイルが破損しています\r\n";
+    const std::string page = Page("スタートページ", "@rem\r\n");
+    const std::string whole = Document(Book("スタートブック", page));
+    const auto cutAfter = [&whole](const std::string& utf8) { return whole.substr(0, whole.find(sj(utf8)) + sj(utf8).size()); };
+    const struct {
+        const char* what;
+        std::string file;
+        std::string box;  // UTF-8
+    } cases[] = {
+        {"head start in a head", Document(Book("スタートブック", page), "<Head=\"x\">\r\n"), broken + "[Header block miss close flag]"},
+        {"stray head end", Document("<Head End>\r\n" + Book("スタートブック", page)), broken + "[Header block miss start flag]"},
+        {"book start in a book", Document("<Book=\"a\">\r\n" + Book("スタートブック", page)), broken + "[Book block miss close flag]"},
+        {"stray book end", Document("<Book End>\r\n" + Book("スタートブック", page)), broken + "[Book block miss start flag]"},
+        {"page start in a page", Document(Book("スタートブック", "<Page=\"a\">\r\n" + page)), broken + "[Page block miss close flag]"},
+        {"stray page end", Document(Book("スタートブック", "<Page End>\r\n" + page)), broken + "[Page block miss start flag]"},
+        {"unknown block", Document("<Chapter>\r\n" + Book("スタートブック", page)),
+         "ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n<Chapter>"},
+        {"cut in the head", cutAfter("Title=fl"), broken + "[Header block miss close flag]"},
+        {"cut in the page", cutAfter("@re"), broken + "[Page block miss close flag]"},
+        {"cut after the page", cutAfter("<Page End>\r\n"), broken + "[Book block miss close flag]"},
+        {"cut in the last tag", cutAfter("<Boo"),
+         "ファイル内に未知のブロックが存在します\r\nファイル保護のため処理を停止します\r\n<Boo"},
+    };
+    for (const auto& c : cases) {
+        for (const bool package : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (package ? ", package" : ""));
+            Player p;
+            p.WriteLibrary();
+            fs::path work = p.folder / "story.zp3";
+            if (package)
+                WriteArchive(work, "QY3PKG", {{"zorbel.zf3", c.file}});
+            else
+                work = p.WriteWork(c.file);
+            auto form = p.Start(work);
+            EXPECT_EQ(p.BoxTexts(), std::vector<std::string>{sj(c.box)});
+            EXPECT_TRUE(p.pump.terminated);
+            EXPECT_TRUE(form->AccessControl->Damaged);
+            EXPECT_EQ(p.RunTicks(*form), 0);
+            form.reset();
+            EXPECT_EQ(p.dialogs.boxes.size(), 1u) << "no further box";
+        }
+    }
+    // The whole document plays.
+    Player p;
+    p.WriteLibrary();
+    auto form = p.Start(p.WriteWork(whole));
+    EXPECT_TRUE(p.dialogs.boxes.empty());
+    EXPECT_FALSE(form->AccessControl->Damaged);
+}
+
 TEST(PlayerStart, WithoutTheLibraryTheBoxComesOnceAndThePlayStartsAtTheStartPage) {
     Player p;
     const fs::path work = p.WriteWork(Document(Book("スタートブック", Page("スタートページ", "@rem\r\n@rem\r\n"))));

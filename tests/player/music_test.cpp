@@ -347,19 +347,29 @@ TEST(Music, SwitchedOnWithNoMusicPlaysNothing) {
 }
 
 TEST(Music, StopWhileSwitchedOffIsKept) {
-    // The music the work stopped stays stopped, however music was switched meanwhile.
+    // While music is off a stop changes nothing: the remembered music, with the plays it had
+    // left, starts again when music is switched on; a stop while music is on forgets it.
     for (const bool startedWhileOn : {true, false}) {
+        SCOPED_TRACE(startedWhileOn ? "started while on" : "started while off");
         Music m;
         if (!startedWhileOn) m.music.SetMusicEnabled(false);
-        m.music.PlayMusic(m.folder / "bgm.mid", 0);
+        m.music.PlayMusic(m.folder / "bgm.mid", 3);
         m.music.SetMusicEnabled(false);
         const int made = m.media.made;
         m.music.ExecMusicStop(m.access, Command(core::ctMusicStop, {}));
-        EXPECT_FALSE(m.music.MusicPlaying);
+        EXPECT_TRUE(m.music.MusicPlaying);
+        EXPECT_EQ(m.music.LoopCount, 3);
         m.music.SetMusicEnabled(true);
-        EXPECT_EQ(m.media.made, made) << startedWhileOn;
-        EXPECT_TRUE(m.media.Calls("music run").size() <= 1u);
+        EXPECT_EQ(m.media.made, made + 1) << "opened again";
+        EXPECT_EQ(m.MusicChannel()->path, m.folder / "bgm.mid");
+        EXPECT_TRUE(m.MusicChannel()->running);
+
+        m.music.ExecMusicStop(m.access, Command(core::ctMusicStop, {}));
         EXPECT_FALSE(m.music.MusicPlaying);
+        EXPECT_FALSE(m.MusicChannel()->running);
+        m.music.SetMusicEnabled(false);
+        m.music.SetMusicEnabled(true);
+        EXPECT_EQ(m.media.made, made + 1) << "nothing comes back";
     }
 }
 
