@@ -131,7 +131,9 @@ TEST(Help, APageThatNothingCanShowSaysSo) {
         EXPECT_EQ(services.processes.urls.size(), c.tries);
         EXPECT_EQ(services.Texts(), c.boxes);
         for (const auto& box : services.dialogs.boxes)
-            if (box.shown.toStdString() == kNoHelp) EXPECT_EQ(box.kind, plat::MsgKind::Warning);
+            if (box.shown.toStdString() == kNoHelp) {
+                EXPECT_EQ(box.kind, plat::MsgKind::Warning);
+            }
     }
 }
 

@@ -135,8 +135,9 @@ TEST(PlayerWindow, LeavingFullScreenPutsTheWindowBackWhereItStood) {
         ASSERT_TRUE(form->FullScreen);
         // Without a window manager an X server leaves the window as it is.
         QCoreApplication::processEvents();
-        if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
             EXPECT_EQ(form->geometry(), form->screen()->geometry());
+        }
         if (!endInFullScreen) {
             form->LeaveFullScreen();
             EXPECT_EQ(form->pos(), QPoint(300, 200));
