@@ -165,13 +165,12 @@ int TVekGraphic::GetHeight() const { return Image ? Image->Height() : 0; }
 
 bool TVekGraphic::SetSize(int width, int height) {
     auto image = std::make_unique<TBitmap>(TPixelFormat::pf32bit);
-    if (!image->SetSize(width, height)) return false;
+    if (!image->SetSizeFilled(width, height, kWhitePixel)) return false;
     std::unique_ptr<TBitmap> alpha;
     if (AlphaMode != amNone) {
         alpha = std::make_unique<TBitmap>(TPixelFormat::pf8bit);
         if (!alpha->SetSize(width, height)) return false;
     }
-    for (int y = 0; y < image->Height(); ++y) std::fill_n(image->Row32(y), image->Width(), kWhitePixel);
     // The canvas keeps its font across a new size, as the text renderer expects.
     image->Canvas().Font = Image->Canvas().Font;
     if (alpha && Alpha) alpha->Canvas().Font = Alpha->Canvas().Font;
@@ -209,8 +208,12 @@ void TVekGraphic::Assign(const TBitmap& graphic) {
 
 void TVekGraphic::CopyFrom(const TVekGraphic& source) {
     if (&source == this) return;
-    SetAlphaMode(amNone);
-    if (!SetSize(source.GetWidth(), source.GetHeight())) return;
+    // A picture of the same size is overwritten in place (a window's final picture takes its
+    // composite this way after every change), without a new picture and its fill.
+    if (GetWidth() != source.GetWidth() || GetHeight() != source.GetHeight()) {
+        SetAlphaMode(amNone);
+        if (!SetSize(source.GetWidth(), source.GetHeight())) return;
+    }
     SetAlphaMode(source.AlphaMode);
     const size_t width = static_cast<size_t>(GetWidth());
     for (int y = 0; y < GetHeight(); ++y) {
