@@ -6,16 +6,19 @@
 #include <QApplication>
 #include <string>
 
+#include "platform/session_bus.h"
+
 namespace plat {
 
 void InstallRealServices();
 // Loads Qt's Japanese translation when it is installed; false when it is not.
 bool LoadJapaneseTranslation(QCoreApplication& app);
 
-// The application object of every program: installs the real services, loads the Japanese
-// translation, and shows an exception that reaches the event loop in the standard error box
-// instead of ending the program. title is code page 932.
-class TGuardedApplication : public QApplication {
+// The application object of every program: settles the session bus before Qt looks for it,
+// installs the real services, loads the Japanese translation, and shows an exception that
+// reaches the event loop in the standard error box instead of ending the program. title is
+// code page 932.
+class TGuardedApplication : private TSessionBusSetup, public QApplication {
 public:
     TGuardedApplication(int& argc, char** argv, const std::string& title);
     bool notify(QObject* receiver, QEvent* event) override;
