@@ -9,7 +9,9 @@
 # Prints the median, the quartiles and the range of each, the ratio of the medians, and, from
 # one longer run each, the peak resident memory and the CPU used while the player waits for
 # the click. ROUNDS (default 14), SETTLE and SPAN (seconds, default 3 and 10), PLAYER (another
-# zorbelplay to race, e.g. an older build; its zorbelplay.zml must lie beside it).
+# zorbelplay to race, e.g. an older build; its zorbelplay.zml must lie beside it), BARE_ENV
+# (settings for the bare window only, e.g. BARE_ENV=DBUS_SESSION_BUS_ADDRESS=disabled: to
+# spare it the search for a session bus that the player skips where none runs).
 # A benchmark, never a test: it only reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,17 +50,19 @@ unset QT_QPA_PLATFORM SDL_AUDIODRIVER
 cd "$folder"
 
 run() { "$FIRST" "$@" 2>/dev/null || echo "frame_ms=nan"; }
+# The bare window, with its own settings if any.
+run_bare() { env ${BARE_ENV:-} "$FIRST" "$@" 2>/dev/null || echo "frame_ms=nan"; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 ours=() bare=()
 # One untimed start each, so the first round does not pay for a cold page cache alone.
 run -- "$PLAYER" work.zf3 >/dev/null
-run -- "$BARE" open.png >/dev/null
+run_bare -- "$BARE" open.png >/dev/null
 for round in $(seq "$ROUNDS"); do
   if [ $((round % 2)) = 1 ]; then
     ours+=("$(run -- "$PLAYER" work.zf3 | field frame_ms)")
-    bare+=("$(run -- "$BARE" open.png | field frame_ms)")
+    bare+=("$(run_bare -- "$BARE" open.png | field frame_ms)")
   else
-    bare+=("$(run -- "$BARE" open.png | field frame_ms)")
+    bare+=("$(run_bare -- "$BARE" open.png | field frame_ms)")
     ours+=("$(run -- "$PLAYER" work.zf3 | field frame_ms)")
   fi
 done
@@ -71,13 +75,13 @@ stats() {
 }
 read -r om oq1 oq3 omin omax < <(printf '%s\n' "${ours[@]}" | stats)
 read -r bm bq1 bq3 bmin bmax < <(printf '%s\n' "${bare[@]}" | stats)
-echo "first frame on the X server, $ROUNDS rounds (ms): median [quartiles] (range)"
+echo "first frame on the X server, $ROUNDS rounds (ms): median [quartiles] (range)${BARE_ENV:+; bare window with $BARE_ENV}"
 printf '  player       %7.1f  [%.1f – %.1f]  (%.1f – %.1f)\n' "$om" "$oq1" "$oq3" "$omin" "$omax"
 printf '  bare Qt      %7.1f  [%.1f – %.1f]  (%.1f – %.1f)\n' "$bm" "$bq1" "$bq3" "$bmin" "$bmax"
 awk -v o="$om" -v b="$bm" 'BEGIN { printf "  ratio        %7.2f x the bare window (goal 1.15)\n", o / b }'
 
 held=$(run --hold "$SETTLE" "$SPAN" -- "$PLAYER" work.zf3)
-bareheld=$(run --hold "$SETTLE" 1 -- "$BARE" open.png)
+bareheld=$(run_bare --hold "$SETTLE" 1 -- "$BARE" open.png)
 awk -v o="$(field maxrss_kib <<<"$held")" -v b="$(field maxrss_kib <<<"$bareheld")" \
   'BEGIN { printf "peak resident memory: player %.1f MiB (goal 40), bare Qt %.1f MiB\n", o / 1024, b / 1024 }'
 echo "player CPU at the click wait: $(field idle_cpu_pct <<<"$held")% of one core over $SPAN s (goal 0.5)"
