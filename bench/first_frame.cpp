@@ -10,6 +10,7 @@
 // idle_cpu_pct. The program is then ended (SIGTERM).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
     const double deadline = start + 20000;
     while (frame < 0 && Now() < deadline) {
         if (!window) {
+            // Waits for the server's next event, a little at a time, so the deadline holds
+            // when no window ever comes.
+            if (!XPending(display)) {
+                pollfd server{ConnectionNumber(display), POLLIN, 0};
+                poll(&server, 1, 100);
+                continue;
+            }
             XEvent event;
             XNextEvent(display, &event);
             if (event.type != MapNotify || event.xmap.event != root) continue;
