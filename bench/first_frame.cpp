@@ -6,8 +6,8 @@
 // The window is found by its MapNotify on the root (run without a window manager) and its
 // pixels are read back until five points of the picture are there, so what is timed is a
 // painted frame as the server holds it, not a request to paint. With --hold, the program then
-// runs SETTLE more seconds and its CPU time over the next SPAN seconds is added as
-// idle_cpu_pct. The program is then ended (SIGTERM).
+// runs SETTLE more seconds and its CPU time (all threads) over the next SPAN seconds is added
+// as idle_cpu_pct. The program is then ended (SIGTERM).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,21 +53,31 @@ bool ShowsPicture(Display* display, Window window) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-long CpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// Seconds the process (all its threads) has run on a CPU: the scheduler's own count in
+// nanoseconds, finer than the 10 ms ticks of /proc/PID/stat that a quiet process is sampled by.
+double CpuSeconds(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    double nanoseconds = 0;
+    bool counted = false;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double own = 0;
+        if (schedstat >> own) {
+            nanoseconds += own;
+            counted = true;
+        }
+    }
+    if (counted) return nanoseconds / 1e9;
+    std::ifstream stat(process + "/stat");
     std::string line;
     std::getline(stat, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
+    long ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+        if (i >= 14) ticks += std::stol(field);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -129,9 +140,9 @@ int main(int argc, char** argv) {
     double cpu = -1;
     if (frame >= 0 && span > 0) {
         usleep(static_cast<useconds_t>(settle * 1e6));
-        const long before = CpuTicks(pid);
+        const double before = CpuSeconds(pid);
         usleep(static_cast<useconds_t>(span * 1e6));
-        cpu = double(CpuTicks(pid) - before) / double(sysconf(_SC_CLK_TCK)) / span * 100.0;
+        cpu = (CpuSeconds(pid) - before) / span * 100.0;
     }
     kill(pid, SIGTERM);
     int status = 0;
