@@ -1,6 +1,6 @@
 // The player's screen beside the plain C++ doing the same work: composing window 0 from 32
-// full-size layers at 1280 x 720 (semi-transparent, and opaque) against memcpy of the same
-// bytes, from one frame and from a frame per layer; the pointer moving from one choice to the
+// full-size layers at 1280 x 720 (semi-transparent, and opaque) against its floor, reading
+// every layer's pixels and alpha once, and against memcpy from a frame per layer; the pointer moving from one choice to the
 // next, and one revealed message character, each shown by redrawing the whole window against
 // redrawing only what changed; and the player's start-up to its first picture on a one-picture
 // work against starting `true`.
@@ -78,18 +78,38 @@ BENCHMARK(ComposeLayers)->Unit(benchmark::kMillisecond);
 void ComposeOpaqueLayers(benchmark::State& state) { Compose(state, core::amNone); }
 BENCHMARK(ComposeOpaqueLayers)->Unit(benchmark::kMillisecond);
 
-void MemcpySameBytes(benchmark::State& state) {
-    const size_t frame = size_t{kWidth} * kHeight * 4;
-    std::vector<char> from(frame, 1), to(frame);
-    for (auto _ : state) {
-        for (int i = 0; i < kLayers; ++i) {
-            std::memcpy(to.data(), from.data(), frame);
-            benchmark::ClobberMemory();
-        }
+// The floor of composing the semi-transparent stack: every layer's pixels and alpha values
+// read once, nothing written. They are summed as 64-bit words, the least work that still
+// reads every byte, so the loop measures the reading, not its own arithmetic.
+uint64_t SumWords(const uint8_t* bytes, size_t count) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        sum += word;
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * static_cast<int64_t>(frame));
+    return sum;
 }
-BENCHMARK(MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+void ReadLayersAndAlphaOnce(benchmark::State& state) {
+    player::TVekScreen screen(kWidth, kHeight);
+    StackLayers(screen, core::amBlend);
+    std::vector<const core::TVekGraphic*> pictures;
+    for (const player::TVekLayer* layer = screen.Base->Above.get(); layer; layer = layer->Above.get())
+        pictures.push_back(layer->Image.get());
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (const core::TVekGraphic* picture : pictures) {
+            const plat::TBitmap& image = *picture->Image;
+            const plat::TBitmap& alpha = *picture->Alpha;
+            for (int y = 0; y < kHeight; ++y)
+                sum += SumWords(image.ScanLine(y), size_t{kWidth} * 4) + SumWords(alpha.ScanLine(y), kWidth);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kLayers} * kWidth * kHeight * 5);
+}
+BENCHMARK(ReadLayersAndAlphaOnce)->Unit(benchmark::kMillisecond);
 
 // The same bytes copied from kLayers pictures of their own, as composing reads them: too
 // many to stay in the cache, unlike the one frame above.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "core/archive/sfileex.h"
@@ -165,13 +165,12 @@ int TVekGraphic::GetHeight() const { return Image ? Image->Height() : 0; }
 
 bool TVekGraphic::SetSize(int width, int height) {
     auto image = std::make_unique<TBitmap>(TPixelFormat::pf32bit);
-    if (!image->SetSize(width, height)) return false;
+    if (!image->SetSizeFilled(width, height, kWhitePixel)) return false;
     std::unique_ptr<TBitmap> alpha;
     if (AlphaMode != amNone) {
         alpha = std::make_unique<TBitmap>(TPixelFormat::pf8bit);
         if (!alpha->SetSize(width, height)) return false;
     }
-    for (int y = 0; y < image->Height(); ++y) std::fill_n(image->Row32(y), image->Width(), kWhitePixel);
     // The canvas keeps its font across a new size, as the text renderer expects.
     image->Canvas().Font = Image->Canvas().Font;
     if (alpha && Alpha) alpha->Canvas().Font = Alpha->Canvas().Font;
@@ -209,8 +208,12 @@ void TVekGraphic::Assign(const TBitmap& graphic) {
 
 void TVekGraphic::CopyFrom(const TVekGraphic& source) {
     if (&source == this) return;
-    SetAlphaMode(amNone);
-    if (!SetSize(source.GetWidth(), source.GetHeight())) return;
+    // A picture of the same size is overwritten in place (a window's final picture takes its
+    // composite this way after every change), without a new picture and its fill.
+    if (GetWidth() != source.GetWidth() || GetHeight() != source.GetHeight()) {
+        SetAlphaMode(amNone);
+        if (!SetSize(source.GetWidth(), source.GetHeight())) return;
+    }
     SetAlphaMode(source.AlphaMode);
     const size_t width = static_cast<size_t>(GetWidth());
     for (int y = 0; y < GetHeight(); ++y) {
@@ -322,9 +325,10 @@ void TVekGraphic::BlitCopy(TVekGraphic& dest, const Clip& c) const {
 // The one-pixel forms below are the drawing rules themselves. The row forms give the same
 // bytes faster: with SSE2 (every x86-64 has it) they skip blocks of 16 pixels whose alpha
 // values are all 0, copy blocks the mode copies whole, and work the rest four pixels to a
-// vector. A vector reads its pixels before it writes them, so a picture drawing into itself
-// over overlapping rows keeps to the one-pixel forms, where each pixel sees those drawn
-// before it. Elsewhere the one-pixel forms are the row forms.
+// vector (eight for blending, where the processor has AVX2). A vector reads its pixels before
+// it writes them, so a picture drawing into itself over overlapping rows keeps to the
+// one-pixel forms, where each pixel sees those drawn before it. Elsewhere the one-pixel forms
+// are the row forms.
 
 namespace {
 
@@ -456,8 +460,41 @@ void HalfRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
     HalfPixels(d + x, s + x, a + x, w - x);
 }
 
+// BlendPixel on eight pixels a vector, the same arithmetic as Blend4, where the processor has
+// AVX2: composing a deep stack of blended layers is bound by this arithmetic.
+__attribute__((target("avx2"))) void BlendRowWide(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i low = _mm256_set1_epi16(0x00FF), green = _mm256_set1_epi32(0xFF00);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m128i alpha8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x));
+        if (_mm_cvtsi128_si64(alpha8) == 0) continue;
+        const __m256i alpha32 = _mm256_cvtepu8_epi32(alpha8);
+        const __m256i as = _mm256_or_si256(alpha32, _mm256_slli_epi32(alpha32, 16));
+        const __m256i na = _mm256_sub_epi16(full, as);
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i br = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, low), na),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(sv, low), as)),
+                                             8);
+        const __m256i gx = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), na),
+                                            _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), as));
+        const __m256i drawn = _mm256_or_si256(br, _mm256_and_si256(gx, green));
+        // Alpha 0 leaves the pixel as it was, fourth byte included.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                            _mm256_blendv_epi8(drawn, dv, _mm256_cmpeq_epi32(alpha32, zero)));
+    }
+    BlendPixels(d + x, s + x, a + x, w - x);
+}
+
+bool HasWideVectors() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 void BlendRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int w) {
     if (Overlap(d, s, w)) return BlendPixels(d, s, a, w);
+    if (HasWideVectors()) return BlendRowWide(d, s, a, w);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     int x = 0;
     for (; x + kBlock <= w; x += kBlock) {

@@ -79,11 +79,17 @@ QImage::Format QtFormat(TPixelFormat format) {
     return format == TPixelFormat::pf8bit ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
 }
 
-// New pixels are 0; QImage::fill would set the fourth byte of 32-bit pixels.
-QImage NewImage(int width, int height, TPixelFormat format) {
+// New pixels are the given value (0 unless asked); QImage::fill would set the fourth byte of
+// 32-bit pixels.
+QImage NewImage(int width, int height, TPixelFormat format, uint32_t pixel = 0) {
     QImage image(width, height, QtFormat(format));
     if (image.isNull()) return image;
-    for (int y = 0; y < height; ++y) std::memset(image.scanLine(y), 0, static_cast<size_t>(image.bytesPerLine()));
+    for (int y = 0; y < height; ++y) {
+        if (format == TPixelFormat::pf32bit && pixel != 0)
+            std::fill_n(reinterpret_cast<uint32_t*>(image.scanLine(y)), width, pixel);
+        else
+            std::memset(image.scanLine(y), static_cast<int>(pixel & 0xFF), static_cast<size_t>(image.bytesPerLine()));
+    }
     return image;
 }
 
@@ -262,7 +268,9 @@ TBitmap::TBitmap(TPixelFormat format) : format_(format), canvas_(std::make_uniqu
 
 TBitmap::~TBitmap() = default;
 
-bool TBitmap::SetSize(int width, int height) {
+bool TBitmap::SetSize(int width, int height) { return SetSizeFilled(width, height, 0); }
+
+bool TBitmap::SetSizeFilled(int width, int height, uint32_t pixel) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (!IsSanePictureSize(width, height)) return false;
@@ -270,7 +278,7 @@ bool TBitmap::SetSize(int width, int height) {
         image_ = QImage();
         return true;
     }
-    QImage image = NewImage(width, height, format_);
+    QImage image = NewImage(width, height, format_, pixel);
     if (image.isNull()) return false;
     image_ = std::move(image);
     return true;
@@ -285,14 +293,24 @@ bool TBitmap::SetFromQImage(const QImage& image) {
 }
 
 QImage TBitmap::ToQImage() const {
-    QImage copy = image_.copy();
-    if (format_ == TPixelFormat::pf32bit) {
-        for (int y = 0; y < copy.height(); ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(copy.scanLine(y));
-            for (int x = 0; x < copy.width(); ++x) row[x] |= 0xFF000000u;
-        }
-    }
+    QImage copy;
+    CopyOpaqueTo(copy);
     return copy;
+}
+
+void TBitmap::CopyOpaqueTo(QImage& target) const {
+    if (format_ != TPixelFormat::pf32bit || image_.isNull()) {
+        target = image_.copy();
+        return;
+    }
+    if (target.size() != image_.size() || target.format() != image_.format())
+        target = QImage(image_.size(), image_.format());
+    if (target.isNull()) return;
+    for (int y = 0; y < image_.height(); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
+        auto* to = reinterpret_cast<uint32_t*>(target.scanLine(y));
+        for (int x = 0; x < image_.width(); ++x) to[x] = from[x] | 0xFF000000u;
+    }
 }
 
 // ---------------------------------------------------------------- device-independent bitmaps

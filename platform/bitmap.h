@@ -115,6 +115,8 @@ public:
     // New pixels are 0 (32-bit: black with fourth byte 0); false when the size is refused
     // (beyond the sane bound, or out of memory) and the picture is left as it was.
     bool SetSize(int width, int height);
+    // The same with every new pixel set to pixel (32-bit) or its low byte (8-bit), in one pass.
+    bool SetSizeFilled(int width, int height, uint32_t pixel);
     // Row y, top row first: 4 bytes a pixel (pf32bit) or one (pf8bit).
     uint8_t* ScanLine(int y) { return image_.scanLine(y); }
     const uint8_t* ScanLine(int y) const { return image_.constScanLine(y); }
@@ -130,6 +132,9 @@ public:
     void LoadFromFile(const std::filesystem::path& path);
     // An opaque copy for showing on screen (the fourth byte is not alpha here).
     QImage ToQImage() const;
+    // The same into target, whose pixels are reused when it already has this size and format:
+    // one pass over the picture, no new image.
+    void CopyOpaqueTo(QImage& target) const;
     // Takes a decoded picture (any format) as this bitmap's pixels.
     bool SetFromQImage(const QImage& image);
 

@@ -13,7 +13,16 @@ bool TDynLib::Load(const std::filesystem::path& path) {
     // A bare name would make dlopen search the system's library folders instead of ours.
     std::string native = path.native();
     if (native.find('/') == std::string::npos) native = "./" + native;
-    handle_ = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return Open(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool TDynLib::LoadSystemLibrary(const std::string& soname) {
+    Unload();
+    return Open(soname.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+bool TDynLib::Open(const char* name, int flags) {
+    handle_ = dlopen(name, flags);
     if (!handle_) {
         const char* why = dlerror();
         error_ = why ? why : "";

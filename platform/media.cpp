@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "platform/dynlib.h"
 #include "platform/services.h"
 
 namespace plat {
@@ -34,6 +37,65 @@ bool LooksLikeMidi(const std::filesystem::path& path) {
     return file.read(head, sizeof head) && std::memcmp(head, "MThd", sizeof head) == 0;
 }
 
+// The sound library is loaded when the first file is opened, not with the program: a work
+// that never plays a sound never pays for it, nor for its codecs and audio chain. The headers
+// give only the signatures; every call goes through this table.
+struct MixerApi {
+    decltype(&::SDL_SetHint) SetHint = nullptr;
+    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&::Mix_Init) Init = nullptr;
+    decltype(&::Mix_Quit) Quit = nullptr;
+    decltype(&::Mix_SetSoundFonts) SetSoundFonts = nullptr;
+    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_LoadMUS) LoadMUS = nullptr;
+    decltype(&::Mix_GetMusicType) GetMusicType = nullptr;
+    decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
+    decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
+    decltype(&::Mix_HaltMusic) HaltMusic = nullptr;
+    decltype(&::Mix_PauseMusic) PauseMusic = nullptr;
+    decltype(&::Mix_ResumeMusic) ResumeMusic = nullptr;
+    decltype(&::Mix_VolumeMusic) VolumeMusic = nullptr;
+    decltype(&::Mix_PlayingMusic) PlayingMusic = nullptr;
+    decltype(&::Mix_LoadWAV) LoadWAV = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_Pause) Pause = nullptr;
+    decltype(&::Mix_Resume) Resume = nullptr;
+    decltype(&::Mix_Playing) Playing = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+
+    // False when the library or one of its entry points is missing; nothing is then called.
+    bool Load(const std::string& soname) {
+        // The mixer's own dependencies (SDL itself) are searched too.
+        return library_.LoadSystemLibrary(soname) && Bind("SDL_SetHint", SetHint) &&
+               Bind("SDL_InitSubSystem", InitSubSystem) && Bind("SDL_QuitSubSystem", QuitSubSystem) &&
+               Bind("Mix_Init", Init) && Bind("Mix_Quit", Quit) && Bind("Mix_SetSoundFonts", SetSoundFonts) &&
+               Bind("Mix_OpenAudio", OpenAudio) && Bind("Mix_CloseAudio", CloseAudio) &&
+               Bind("Mix_AllocateChannels", AllocateChannels) && Bind("Mix_LoadMUS", LoadMUS) &&
+               Bind("Mix_GetMusicType", GetMusicType) && Bind("Mix_FreeMusic", FreeMusic) &&
+               Bind("Mix_PlayMusic", PlayMusic) && Bind("Mix_HaltMusic", HaltMusic) &&
+               Bind("Mix_PauseMusic", PauseMusic) && Bind("Mix_ResumeMusic", ResumeMusic) &&
+               Bind("Mix_VolumeMusic", VolumeMusic) && Bind("Mix_PlayingMusic", PlayingMusic) &&
+               Bind("Mix_LoadWAV", LoadWAV) && Bind("Mix_FreeChunk", FreeChunk) &&
+               Bind("Mix_PlayChannel", PlayChannel) && Bind("Mix_HaltChannel", HaltChannel) &&
+               Bind("Mix_Pause", Pause) && Bind("Mix_Resume", Resume) && Bind("Mix_Playing", Playing) &&
+               Bind("Mix_Volume", Volume);
+    }
+
+private:
+    template <class Function>
+    bool Bind(const char* name, Function& slot) {
+        slot = reinterpret_cast<Function>(library_.Symbol(name));
+        return slot != nullptr;
+    }
+
+    TDynLib library_;
+};
+
 // General MIDI soundfonts of the Debian packages, the administrator's choice first.
 constexpr const char* kSoundFonts[] = {
     "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
@@ -49,14 +111,15 @@ public:
         // Closed only when no channel is left, so a channel that outlives the program's end
         // never frees into a closed mixer.
         if (state_ == State::Open && live_ == 0) {
-            Mix_CloseAudio();
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            api.CloseAudio();
+            api.Quit();
+            api.QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
 
-    bool Ready() {
-        if (state_ == State::Closed) state_ = OpenDevice() ? State::Open : State::Failed;
+    // Loads the library and opens the device, once; false ever after when either failed.
+    bool Ready(const std::string& soname) {
+        if (state_ == State::Closed) state_ = api.Load(soname) && OpenDevice() ? State::Open : State::Failed;
         return state_ == State::Open;
     }
 
@@ -71,7 +134,7 @@ public:
             return static_cast<int>(free - used_.begin());
         }
         used_.push_back(true);
-        Mix_AllocateChannels(static_cast<int>(used_.size()));
+        api.AllocateChannels(static_cast<int>(used_.size()));
         return static_cast<int>(used_.size()) - 1;
     }
     void ReleaseIndex(int index) {
@@ -79,35 +142,36 @@ public:
     }
 
     const void* musicOwner = nullptr;
+    MixerApi api;
 
 private:
     enum class State { Closed, Open, Failed };
 
-    static void ChooseSoundFont() {
+    void ChooseSoundFont() {
         const char* fromEnvironment = std::getenv("SDL_SOUNDFONTS");
         if (fromEnvironment && *fromEnvironment) return;
         for (const char* font : kSoundFonts) {
             std::error_code error;
             if (std::filesystem::is_regular_file(font, error)) {
-                Mix_SetSoundFonts(font);
+                api.SetSoundFonts(font);
                 return;
             }
         }
     }
 
-    static bool OpenDevice() {
+    bool OpenDevice() {
         // SDL would otherwise turn SIGINT and SIGTERM into events of a queue nobody reads.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        api.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (api.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         // Whatever decoders load; WAV needs none.
-        Mix_Init(MIX_INIT_MID | MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
+        api.Init(MIX_INIT_MID | MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
         ChooseSoundFont();
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (api.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+            api.Quit();
+            api.QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(0);
+        api.AllocateChannels(0);
         return true;
     }
 
@@ -121,12 +185,14 @@ Mixer& TheMixer() {
     return mixer;
 }
 
+const MixerApi& Api() { return TheMixer().api; }
+
 // Where a channel stands; the mixer is asked only while it runs.
 enum class Phase { AtStart, Running, Paused, Ended };
 
 class MusicChannel : public MediaChannel {
 public:
-    MusicChannel() { TheMixer().Born(); }
+    explicit MusicChannel(std::string soname) : soname_(std::move(soname)) { TheMixer().Born(); }
     ~MusicChannel() override {
         Close();
         TheMixer().Died();
@@ -134,19 +200,19 @@ public:
 
     bool Open(const std::filesystem::path& path) override {
         Close();
-        if (!TheMixer().Ready()) return false;
-        music_ = Mix_LoadMUS(path.c_str());
-        if (music_ && Mix_GetMusicType(music_) == MUS_MID && !LooksLikeMidi(path)) Close();
+        if (!TheMixer().Ready(soname_)) return false;
+        music_ = Api().LoadMUS(path.c_str());
+        if (music_ && Api().GetMusicType(music_) == MUS_MID && !LooksLikeMidi(path)) Close();
         return music_ != nullptr;
     }
 
     void Close() override {
         if (!music_) return;
         if (Owner()) {
-            Mix_HaltMusic();
+            Api().HaltMusic();
             TheMixer().musicOwner = nullptr;
         }
-        Mix_FreeMusic(music_);
+        Api().FreeMusic(music_);
         music_ = nullptr;
         phase_ = Phase::AtStart;
     }
@@ -159,20 +225,20 @@ public:
         if (phase_ == Phase::Running || phase_ == Phase::Ended) return;
         if (phase_ == Phase::Paused) {
             ApplyVolume();
-            Mix_ResumeMusic();
+            Api().ResumeMusic();
             phase_ = Phase::Running;
             return;
         }
         TheMixer().musicOwner = this;
         ApplyVolume();
-        phase_ = Mix_PlayMusic(music_, 0) == 0 ? Phase::Running : Phase::Ended;
+        phase_ = Api().PlayMusic(music_, 0) == 0 ? Phase::Running : Phase::Ended;
     }
 
     void Stop() override {
         if (!music_) return;
         Poll();
         if (phase_ == Phase::Running) {
-            Mix_PauseMusic();
+            Api().PauseMusic();
             phase_ = Phase::Paused;
         } else if (phase_ == Phase::Ended) {
             phase_ = Phase::AtStart;
@@ -183,7 +249,7 @@ public:
         if (!music_) return;
         Poll();
         const bool wasRunning = phase_ == Phase::Running;
-        if (Owner()) Mix_HaltMusic();
+        if (Owner()) Api().HaltMusic();
         phase_ = Phase::AtStart;
         if (wasRunning) Run();
     }
@@ -209,12 +275,13 @@ private:
         if (phase_ != Phase::Running && phase_ != Phase::Paused) return;
         if (!Owner())
             phase_ = Phase::AtStart;
-        else if (phase_ == Phase::Running && !Mix_PlayingMusic())
+        else if (phase_ == Phase::Running && !Api().PlayingMusic())
             phase_ = Phase::Ended;
     }
 
-    void ApplyVolume() const { Mix_VolumeMusic(LinearToMixerVolume(LevelToLinear(level_))); }
+    void ApplyVolume() const { Api().VolumeMusic(LinearToMixerVolume(LevelToLinear(level_))); }
 
+    std::string soname_;
     Mix_Music* music_ = nullptr;
     Phase phase_ = Phase::AtStart;
     int32_t level_ = kMediaLevelFull;
@@ -222,7 +289,7 @@ private:
 
 class SoundChannel : public MediaChannel {
 public:
-    SoundChannel() { TheMixer().Born(); }
+    explicit SoundChannel(std::string soname) : soname_(std::move(soname)) { TheMixer().Born(); }
     ~SoundChannel() override {
         Close();
         if (index_ >= 0) TheMixer().ReleaseIndex(index_);
@@ -231,8 +298,8 @@ public:
 
     bool Open(const std::filesystem::path& path) override {
         Close();
-        if (!TheMixer().Ready()) return false;
-        chunk_ = Mix_LoadWAV(path.c_str());
+        if (!TheMixer().Ready(soname_)) return false;
+        chunk_ = Api().LoadWAV(path.c_str());
         if (!chunk_) return false;
         if (index_ < 0) index_ = TheMixer().AcquireIndex();
         return true;
@@ -240,8 +307,8 @@ public:
 
     void Close() override {
         if (!chunk_) return;
-        Mix_HaltChannel(index_);
-        Mix_FreeChunk(chunk_);
+        Api().HaltChannel(index_);
+        Api().FreeChunk(chunk_);
         chunk_ = nullptr;
         phase_ = Phase::AtStart;
     }
@@ -252,20 +319,20 @@ public:
         if (!chunk_) return;
         Poll();
         if (phase_ == Phase::Running || phase_ == Phase::Ended) return;
-        Mix_Volume(index_, LinearToMixerVolume(LevelToLinear(level_)));
+        Api().Volume(index_, LinearToMixerVolume(LevelToLinear(level_)));
         if (phase_ == Phase::Paused) {
-            Mix_Resume(index_);
+            Api().Resume(index_);
             phase_ = Phase::Running;
             return;
         }
-        phase_ = Mix_PlayChannel(index_, chunk_, 0) == index_ ? Phase::Running : Phase::Ended;
+        phase_ = Api().PlayChannel(index_, chunk_, 0) == index_ ? Phase::Running : Phase::Ended;
     }
 
     void Stop() override {
         if (!chunk_) return;
         Poll();
         if (phase_ == Phase::Running) {
-            Mix_Pause(index_);
+            Api().Pause(index_);
             phase_ = Phase::Paused;
         } else if (phase_ == Phase::Ended) {
             phase_ = Phase::AtStart;
@@ -276,7 +343,7 @@ public:
         if (!chunk_) return;
         Poll();
         const bool wasRunning = phase_ == Phase::Running;
-        Mix_HaltChannel(index_);
+        Api().HaltChannel(index_);
         phase_ = Phase::AtStart;
         if (wasRunning) Run();
     }
@@ -290,15 +357,16 @@ public:
     bool SetVolume(int32_t level) override {
         if (!chunk_ || !LevelInRange(level)) return false;
         level_ = level;
-        Mix_Volume(index_, LinearToMixerVolume(LevelToLinear(level_)));
+        Api().Volume(index_, LinearToMixerVolume(LevelToLinear(level_)));
         return true;
     }
 
 private:
     void Poll() {
-        if (phase_ == Phase::Running && !Mix_Playing(index_)) phase_ = Phase::Ended;
+        if (phase_ == Phase::Running && !Api().Playing(index_)) phase_ = Phase::Ended;
     }
 
+    std::string soname_;
     Mix_Chunk* chunk_ = nullptr;
     int index_ = -1;
     Phase phase_ = Phase::AtStart;
@@ -308,8 +376,8 @@ private:
 }  // namespace
 
 std::unique_ptr<MediaChannel> SdlMediaService::CreateChannel(MediaUse use) {
-    if (use == MediaUse::Music) return std::make_unique<MusicChannel>();
-    return std::make_unique<SoundChannel>();
+    if (use == MediaUse::Music) return std::make_unique<MusicChannel>(soname_);
+    return std::make_unique<SoundChannel>(soname_);
 }
 
 MediaService& Media() {

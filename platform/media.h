@@ -1,14 +1,16 @@
 // Media channels: each plays one file at a time (music or a sound effect) and is asked, when
 // the caller likes, whether it has played to its end; nothing calls back into the caller.
 // Volumes are levels in hundredths of a decibel, 0 full and -10000 silence. The real service
-// plays through SDL2_mixer (MIDI through its FluidSynth support and a General MIDI soundfont);
-// tests install the double of platform/testing.
+// plays through SDL2_mixer, loaded when the first file is opened (MIDI through its FluidSynth
+// support and a General MIDI soundfont); tests install the double of platform/testing.
 #ifndef PLATFORM_MEDIA_H
 #define PLATFORM_MEDIA_H
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace plat {
 
@@ -53,12 +55,19 @@ public:
     virtual std::unique_ptr<MediaChannel> CreateChannel(MediaUse use) = 0;
 };
 
-// Opens the audio device at the first Open of any channel. When there is no device, every
-// Open fails quietly. A second music channel that starts playing silences the first one,
-// which then counts as stopped.
+inline constexpr char kSoundLibrary[] = "libSDL2_mixer-2.0.so.0";
+
+// Loads the sound library (soname) and opens the audio device at the first Open of any
+// channel, once for the whole process. When the library or the device is missing, every Open
+// fails quietly. A second music channel that starts playing silences the first one, which
+// then counts as stopped.
 class SdlMediaService : public MediaService {
 public:
+    explicit SdlMediaService(std::string soname = kSoundLibrary) : soname_(std::move(soname)) {}
     std::unique_ptr<MediaChannel> CreateChannel(MediaUse use) override;
+
+private:
+    std::string soname_;
 };
 
 MediaService& Media();

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <string>
 
+#include "platform/session_bus.h"
+
 namespace plat {
 
 void InstallRealServices();
@@ -17,10 +19,11 @@ bool LoadJapaneseTranslation(QCoreApplication& app);
 void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
-// The application object of every program: installs the real services, loads the Japanese
-// translation, and shows an exception that reaches the event loop in the standard error box
-// instead of ending the program. title is code page 932.
-class TGuardedApplication : public QApplication {
+// The application object of every program: settles the session bus before Qt looks for it,
+// installs the real services, loads the Japanese translation, and shows an exception that
+// reaches the event loop in the standard error box instead of ending the program. title is
+// code page 932.
+class TGuardedApplication : private TSessionBusSetup, public QApplication {
 public:
     TGuardedApplication(int& argc, char** argv, const std::string& title);
     bool notify(QObject* receiver, QEvent* event) override;

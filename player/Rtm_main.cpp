@@ -86,7 +86,8 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::InitScreen() {
     ScreenControl->InitWindows();
-    const TZorbelWindow* window = ScreenControl->GetWindow(0);
+    // Only the size: the font check waits until something asks for the window's font.
+    const TZorbelWindow* window = &ScreenControl->Windows[0];
     setFixedSize(window->ImageWidth, window->ImageHeight);
     shown_ = QImage(window->ImageWidth, window->ImageHeight, QImage::Format_RGB32);
     shown_.fill(Qt::white);
@@ -154,7 +155,7 @@ void TfrmMain::FormDestroy() {
 
 void TfrmMain::DrawPicture(const core::TVekGraphic& picture) {
     if (!picture.Image) return;
-    shown_ = picture.Image->ToQImage();
+    picture.Image->CopyOpaqueTo(shown_);
     ++framesShown_;
     update();
     if (OnFrameShown) OnFrameShown();

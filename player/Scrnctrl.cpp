@@ -94,11 +94,27 @@ TScreenControl::~TScreenControl() = default;
 // ---------------------------------------------------------------- building
 
 void TScreenControl::InitWindows() {
-    for (size_t i = 0; i < kWindowHeads.size(); ++i) {
-        const WindowHead& w = kWindowHeads[i];
-        InitWindow(Windows[i], w.head, w.x, w.y, w.width, w.height);
+    // The font a window falls back to is the player's font setting as it stands now, before
+    // the settings file is read, also for the windows built later.
+    fallbackFont_ = FallbackFontName();
+    for (size_t i = 0; i < Windows.size(); ++i) {
+        Windows[i] = TZorbelWindow{};
+        pending_[i] = i != 0;
     }
+    // Only window 0 is needed for the first frame, and not even its font: windows 1 to 5 are
+    // built, and window 0's font checked, when first asked for.
+    const WindowHead& main = kWindowHeads[0];
+    InitWindow(Windows[0], main.head, main.x, main.y, main.width, main.height);
+    mainFontPending_ = true;
     InitLayers();
+}
+
+void TScreenControl::BuildWindow(size_t index) {
+    pending_[index] = false;
+    const WindowHead& w = kWindowHeads[index];
+    InitWindow(Windows[index], w.head, w.x, w.y, w.width, w.height);
+    CheckFontName(Windows[index]);
+    AddStandardLayers(index);
 }
 
 void TScreenControl::InitWindow(TZorbelWindow& window, const std::string& head, int32_t defaultX, int32_t defaultY,
@@ -111,7 +127,6 @@ void TScreenControl::InitWindow(TZorbelWindow& window, const std::string& head, 
     window.RelativeToMainX = keys.Integer(kRelativeToMainX, defaultX);
     window.RelativeToMainY = keys.Integer(kRelativeToMainY, defaultY);
     window.FontName = keys.String(hk::kFontName, DefaultFontName());
-    if (!IsInstalledFont(window.FontName)) window.FontName = FallbackFontName();
     window.FontStyle = 0;
     if (keys.Flag(kFontTypeBold)) window.FontStyle |= plat::fsBold;
     if (keys.Flag(kFontTypeItalic)) window.FontStyle |= plat::fsItalic;
@@ -119,27 +134,33 @@ void TScreenControl::InitWindow(TZorbelWindow& window, const std::string& head, 
     window.ShadowColor = ShadowColorFrom(keys.String(kFontTypeShadowColor, kDefaultShadowColor));
 }
 
+void TScreenControl::CheckFontName(TZorbelWindow& window) const {
+    if (!IsInstalledFont(window.FontName)) window.FontName = fallbackFont_;
+}
+
 void TScreenControl::InitLayers() {
-    for (size_t i = 0; i < Windows.size(); ++i) {
-        TVekScreen* screen = Windows[i].Screen.get();
-        if (!screen) continue;
-        screen->Base->Above.reset();
-        TVekLayer* layer = screen->InsertLayer(screen->Base.get());
-        layer->Name = BackgroundLayerName();
-        if (i != 0) continue;
-        // The document's layers stand between the background and the message layer; its
-        // layer 0 is the background itself.
-        if (AccessControl && AccessControl->Layers) {
-            const core::TLayerCtrl& definitions = *AccessControl->Layers;
-            const int32_t count = std::clamp(definitions.Count, 0, core::kMaxLayers);
-            for (int32_t n = 1; n < count; ++n) {
-                layer = screen->InsertLayer(layer);
-                layer->Name = definitions.GetItem(n).Name;
-            }
+    for (size_t i = 0; i < Windows.size(); ++i)
+        if (Windows[i].Screen) AddStandardLayers(i);
+}
+
+void TScreenControl::AddStandardLayers(size_t index) {
+    TVekScreen* screen = Windows[index].Screen.get();
+    screen->Base->Above.reset();
+    TVekLayer* layer = screen->InsertLayer(screen->Base.get());
+    layer->Name = BackgroundLayerName();
+    if (index != 0) return;
+    // The document's layers stand between the background and the message layer; its layer 0
+    // is the background itself.
+    if (AccessControl && AccessControl->Layers) {
+        const core::TLayerCtrl& definitions = *AccessControl->Layers;
+        const int32_t count = std::clamp(definitions.Count, 0, core::kMaxLayers);
+        for (int32_t n = 1; n < count; ++n) {
+            layer = screen->InsertLayer(layer);
+            layer->Name = definitions.GetItem(n).Name;
         }
-        layer = screen->InsertLayer(layer);
-        layer->Name = MessageLayerName();
     }
+    layer = screen->InsertLayer(layer);
+    layer->Name = MessageLayerName();
 }
 
 void TScreenControl::SetCanvas(TScreenCanvas* canvas, int32_t index) {
@@ -148,10 +169,23 @@ void TScreenControl::SetCanvas(TScreenCanvas* canvas, int32_t index) {
 
 TZorbelWindow* TScreenControl::GetWindow(int32_t index) {
     if (index < 0 || index >= kWindowCount) return nullptr;
-    return &Windows[static_cast<size_t>(index)];
+    const auto i = static_cast<size_t>(index);
+    if (pending_[i]) BuildWindow(i);
+    if (i == 0 && mainFontPending_) {
+        mainFontPending_ = false;
+        CheckFontName(Windows[0]);
+    }
+    return &Windows[i];
 }
 
-TVekScreen* TScreenControl::ScreenOf(int32_t index) const {
+TVekScreen* TScreenControl::ScreenOf(int32_t index) {
+    if (index < 0 || index >= kWindowCount) return nullptr;
+    const auto i = static_cast<size_t>(index);
+    if (pending_[i]) BuildWindow(i);
+    return Windows[i].Screen.get();
+}
+
+const TVekScreen* TScreenControl::ScreenOf(int32_t index) const {
     if (index < 0 || index >= kWindowCount) return nullptr;
     return Windows[static_cast<size_t>(index)].Screen.get();
 }
@@ -222,7 +256,7 @@ int32_t TScreenControl::DrawText(int32_t index, const std::string& name, const s
 }
 
 int32_t TScreenControl::DrawTextToLayer(const std::string& text, TVekLayer& layer) {
-    const TZorbelWindow& main = Windows[0];
+    const TZorbelWindow& main = *GetWindow(0);
     layer.FileName.clear();
     if (layer.Width <= 0) layer.Width = main.ImageWidth;
     if (layer.Height <= 0) layer.Height = main.ImageHeight;

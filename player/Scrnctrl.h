@@ -46,6 +46,7 @@ public:
     TScreenControl(const TScreenControl&) = delete;
     TScreenControl& operator=(const TScreenControl&) = delete;
 
+    // Window 0 from InitWindows on; windows 1 to 5 only once built (GetWindow builds them).
     std::array<TZorbelWindow, kWindowCount> Windows;
     TZorbelAccessControl* AccessControl = nullptr;  // not owned; set before InitWindows
     uint8_t MessageMode = MessageEffect;
@@ -54,15 +55,20 @@ public:
     // built yet, does nothing and gives false, 0 or no layer, without a message.
 
     // ---- building
+    // Builds window 0 with its layers. Windows 1 to 5 come into being, just as InitWindows
+    // would have made them, at their first use (GetWindow, or any operation on them); window
+    // 0's font name is checked against the installed fonts when GetWindow(0) is first asked.
+    // A window's font falls back to the player's font setting as it was here.
     void InitWindows();
     // Reads the window's head block (a missing key gives the default passed here) and
     // creates its screen; a size that is not positive or too large for a picture gives the
-    // default size.
+    // default size. The font name is taken as it stands.
     void InitWindow(TZorbelWindow& window, const std::string& head, int32_t defaultX, int32_t defaultY,
                     int32_t defaultWidth, int32_t defaultHeight);
-    // Replaces the layers above each base with the standard stack.
+    // Replaces the layers above each built window's base with the standard stack.
     void InitLayers();
     void SetCanvas(TScreenCanvas* canvas, int32_t index);
+    // The window, built and with its font checked; none outside 0 to 5.
     TZorbelWindow* GetWindow(int32_t index);
 
     // ---- layers by name; a name that is found nowhere shows the layer-not-found message
@@ -141,9 +147,18 @@ public:
     std::vector<std::string> DescribeOverlayItems() const;
 
 private:
-    TVekScreen* ScreenOf(int32_t index) const;
+    // Builds a window not built yet; the const form gives only what is built.
+    TVekScreen* ScreenOf(int32_t index);
+    const TVekScreen* ScreenOf(int32_t index) const;
+    void BuildWindow(size_t index);
+    void AddStandardLayers(size_t index);
+    void CheckFontName(TZorbelWindow& window) const;
     bool IsInstalledFont(const std::string& name) const;
     std::string FallbackFontName() const;
+
+    std::array<bool, kWindowCount> pending_{};
+    bool mainFontPending_ = false;
+    std::string fallbackFont_;
 };
 
 }  // namespace player

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/session_bus.h"
 #include "platform/strings.h"
 #include "testutil.h"
 
@@ -132,4 +140,69 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecords) {
     EXPECT_EQ(dialogs.boxes[0].text, sj("保存しますか？"));
     EXPECT_EQ(dialogs.boxes[0].buttons, mbYesNoCancel);
     EXPECT_EQ(dialogs.boxes[1].kind, MsgKind::Error);
+}
+
+namespace {
+
+// A listening-capable socket file at path, as a running bus leaves in the runtime folder.
+bool MakeSocketFile(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+class SessionBusSetupForTest : public TSessionBusSetup {};
+
+}  // namespace
+
+TEST(SessionBus, ReachableByAnAddressOrTheRuntimeFoldersSocketOnly) {
+    testutil::TempDir withSocket, withFile, empty;
+    ASSERT_TRUE(MakeSocketFile(withSocket / "bus"));
+    testutil::WriteFileBytes(withFile / "bus", "not a socket");
+    const std::string socketFolder = withSocket.path(), fileFolder = withFile.path(), emptyFolder = empty.path();
+    struct Case {
+        const char* bus;
+        const char* accessibility;
+        const char* runtime;
+        bool reachable;
+    } const cases[] = {
+        {"unix:path=/run/user/1000/bus", nullptr, nullptr, true},
+        {"", nullptr, emptyFolder.c_str(), true},  // set, even empty: the bus library takes it
+        {nullptr, "unix:path=/tmp/a11y", nullptr, true},
+        {nullptr, "", nullptr, false},
+        {nullptr, nullptr, socketFolder.c_str(), true},
+        {nullptr, nullptr, fileFolder.c_str(), false},
+        {nullptr, nullptr, emptyFolder.c_str(), false},
+        {nullptr, nullptr, "", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bus ? c.bus : "(unset)") + " / " + (c.accessibility ? c.accessibility : "(unset)") +
+                     " / " + (c.runtime ? c.runtime : "(unset)"));
+        EXPECT_EQ(SessionBusReachable(c.bus, c.accessibility, c.runtime), c.reachable);
+    }
+
+    // The setup says "none" only where no bus is reachable, and leaves a bus that is alone.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("AT_SPI_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", socketFolder.c_str(), 1);
+    { SessionBusSetupForTest setup; }
+    EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    setenv("XDG_RUNTIME_DIR", emptyFolder.c_str(), 1);
+    { SessionBusSetupForTest setup; }
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    EXPECT_STREQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }

@@ -4,12 +4,14 @@
 // modes with their waits on the fake clock, the commands and a save file's music; and one real
 // WAV and MIDI file of our own played to their end through SDL2_mixer's dummy device.
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "core/cmd_obj.h"
 #include "platform/clock.h"
 #include "platform/media.h"
+#include "platform/services.h"
 #include "platform/strings.h"
 #include "platform/testing/doubles.h"
 #include "player/Mus_ctrl.h"
@@ -772,6 +775,67 @@ TEST(RealMedia, WavAndMidiOfOursPlayToTheirEnd) {
         music.Update();
         return !music.MusicPlaying;
     }));
+}
+
+bool SoundLibraryLoaded() {
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libSDL2_mixer")) *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+TEST(RealMedia, TheSoundLibraryIsLoadedAtTheFirstFileOpened) {
+    // In a process of its own, which has not played anything yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testutil::TempDir dir;
+    const fs::path wav = fs::path(dir.path()) / "tone.wav";
+    testutil::WriteFileBytes(wav.string(), ToneWav(50));
+    EXPECT_EXIT(
+        {
+            int fault = SoundLibraryLoaded() ? 1 : 0;  // linked in, or loaded at start
+            TMusicCtrl music;
+            music.SetMusicVolume(50);
+            music.SetSoundVolume(50);
+            music.SetMusicEnabled(false);
+            music.SetMusicEnabled(true);
+            music.StopMusic();
+            music.StopSound();
+            music.Update();
+            if (SoundLibraryLoaded()) fault |= 2;  // nothing asked for a file yet
+            if (!music.PlayMusic(wav, 1)) fault |= 4;
+            if (!SoundLibraryLoaded()) fault |= 8;
+            fs::remove_all(dir.path());
+            std::_Exit(fault);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(RealMedia, WithoutTheSoundLibraryNothingSoundsAndTheMusicIsRemembered) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testutil::TempDir dir;
+    const fs::path wav = fs::path(dir.path()) / "tone.wav";
+    testutil::WriteFileBytes(wav.string(), ToneWav(50));
+    EXPECT_EXIT(
+        {
+            plat::SdlMediaService missing("libzorbel-no-such-mixer.so.0");
+            const plat::ServiceGuard<plat::MediaService> guard(&plat::Services::media, &missing);
+            TMusicCtrl music;
+            int fault = music.PlayMusic(wav, 2) ? 1 : 0;
+            if (!music.MusicPlaying || music.LoopCount != 2) fault |= 2;
+            music.PlaySound(wav, player::kSoundWait);  // returns at once: nothing to wait for
+            music.PlaySound(wav, player::kSoundProtected);
+            if (music.SoundPlaying) fault |= 4;
+            music.SetMusicEnabled(false);
+            music.SetMusicEnabled(true);
+            if (!music.MusicPlaying) fault |= 8;
+            fs::remove_all(dir.path());
+            std::_Exit(fault);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(RealMedia, NoAudioDeviceMeansNothingOpens) {

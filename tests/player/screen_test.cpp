@@ -311,7 +311,7 @@ protected:
     TVekLayer& Background() { return *Main().GetLayer(1); }
     std::vector<std::string> LayerNames(int index) {
         std::vector<std::string> names;
-        for (int i = 0; TVekLayer* layer = screen.Windows[size_t(index)].Screen->GetLayer(i); ++i) names.push_back(layer->Name);
+        for (int i = 0; TVekLayer* layer = screen.GetWindow(index)->Screen->GetLayer(i); ++i) names.push_back(layer->Name);
         return names;
     }
     size_t BoxCount(const std::string& what) const {
@@ -375,7 +375,7 @@ TEST_F(ScreenControlTest, ReadsEachWindowFromItsOwnHeadBlock) {
     Head("Zorbel", "FontTypeBold", "1");
     Build();
 
-    const TZorbelWindow& message = screen.Windows[1];
+    const TZorbelWindow& message = *screen.GetWindow(1);
     EXPECT_EQ(message.RelativeToMainX, 7);
     EXPECT_EQ(message.RelativeToMainY, -3);
     EXPECT_EQ(message.Screen->Width, 30);
@@ -383,13 +383,13 @@ TEST_F(ScreenControlTest, ReadsEachWindowFromItsOwnHeadBlock) {
     EXPECT_EQ(message.FontStyle, plat::fsItalic);
     EXPECT_TRUE(message.FontTypeShadow);
     EXPECT_EQ(message.ShadowColor, plat::clRed);
-    EXPECT_EQ(screen.Windows[5].ShadowColor, plat::clLime);
-    EXPECT_EQ(screen.Windows[2].ShadowColor, plat::clSilver);
+    EXPECT_EQ(screen.GetWindow(5)->ShadowColor, plat::clLime);
+    EXPECT_EQ(screen.GetWindow(2)->ShadowColor, plat::clSilver);
     EXPECT_EQ(screen.Windows[0].FontStyle, plat::fsBold);
     EXPECT_EQ(screen.Windows[0].ImageWidth, 8);
     // Window 1's keys stay in their block.
-    EXPECT_EQ(screen.Windows[2].RelativeToMainX, 80);
-    EXPECT_EQ(screen.Windows[2].FontStyle, 0);
+    EXPECT_EQ(screen.GetWindow(2)->RelativeToMainX, 80);
+    EXPECT_EQ(screen.GetWindow(2)->FontStyle, 0);
 }
 
 struct SizeCase {
@@ -405,7 +405,7 @@ TEST_P(WindowSizes, OutOfRangeValuesFallBackBeforeAnythingIsAllocated) {
     Head("MessageWindow", "ImageWidth", c.width);
     Head("MessageWindow", "ImageHeight", c.height);
     Build();
-    const TZorbelWindow& w = screen.Windows[1];
+    const TZorbelWindow& w = *screen.GetWindow(1);
     EXPECT_EQ(w.ImageWidth, c.expectedWidth);
     EXPECT_EQ(w.ImageHeight, c.expectedHeight);
     EXPECT_EQ(w.Screen->Width, c.expectedWidth);
@@ -433,7 +433,7 @@ TEST_P(WindowFonts, ANameThatIsNotInstalledTakesThePlayersFont) {
     ac.FontName = sj("ＭＳ 明朝");
     if (GetParam().name) Head("MessageWindow", "FontName", sj(GetParam().name));
     Build();
-    EXPECT_EQ(screen.Windows[1].FontName, sj(GetParam().expected));
+    EXPECT_EQ(screen.GetWindow(1)->FontName, sj(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WindowFonts,
@@ -442,10 +442,32 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowFonts,
                                            FontCase{"No Such Font", "ＭＳ 明朝"}, FontCase{"", "ＭＳ 明朝"},
                                            FontCase{"ＭＳ ゴシック体", "ＭＳ 明朝"}));
 
+TEST_F(ScreenControlTest, WindowsBuiltOnFirstUseHaveTheStateOfTheStart) {
+    Head("Zorbel", "FontName", "No Such Font");
+    Head("MessageWindow", "FontName", "No Such Font");
+    Head("UserWindow3", "ImageWidth", "30");
+    Build();
+    // The settings file is read after the windows are built; its font must not reach them,
+    // however late they are built.
+    ac.FontName = sj("ＭＳ 明朝");
+    // The first frame needs window 0 only.
+    for (size_t i = 1; i < kWindowCount; ++i) EXPECT_EQ(screen.Windows[i].Screen, nullptr) << i;
+
+    // A layer operation is a first use too, and the window it builds keeps what it did.
+    EXPECT_TRUE(screen.SetLayerVisible(5, background, true));
+    EXPECT_EQ(LayerNames(5), (std::vector<std::string>{"", background}));
+    EXPECT_TRUE(screen.IsLayerVisible(5, background));
+    EXPECT_EQ(screen.GetWindow(5)->ImageWidth, 30);
+    EXPECT_EQ(screen.GetWindow(5)->Screen->Final->GetWidth(), 30);
+    EXPECT_EQ(screen.GetWindow(1)->FontName, sj("ＭＳ ゴシック"));
+    EXPECT_EQ(screen.GetWindow(0)->FontName, sj("ＭＳ ゴシック"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 TEST_F(ScreenControlTest, FallbackWithoutSettingsIsTheGothicFont) {
     Head("Zorbel", "FontName", "No Such Font");
     Build();
-    EXPECT_EQ(screen.Windows[0].FontName, sj("ＭＳ ゴシック"));
+    EXPECT_EQ(screen.GetWindow(0)->FontName, sj("ＭＳ ゴシック"));
 }
 
 TEST_F(ScreenControlTest, StacksTheDocumentsLayersBetweenBackgroundAndMessageLayer) {
@@ -474,7 +496,7 @@ TEST_F(ScreenControlTest, FindsLayersAboveTheBaseByExactName) {
     Build();
     EXPECT_EQ(screen.FindLayer(0, background), Main().GetLayer(1));
     EXPECT_EQ(screen.FindLayer(0, "Chara"), Main().GetLayer(2));
-    EXPECT_EQ(screen.FindLayer(1, background), screen.Windows[1].Screen->GetLayer(1));
+    EXPECT_EQ(screen.FindLayer(1, background), screen.GetWindow(1)->Screen->GetLayer(1));
     EXPECT_TRUE(dialogs.boxes.empty());
 
     for (const std::string& name : {std::string(), std::string("chara"), std::string("Chara ")}) {
@@ -503,7 +525,7 @@ TEST_F(ScreenControlTest, AWindowIndexOutsideTheSixDoesNothingQuietly) {
     }
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(other.frames.empty());
-    for (const TZorbelWindow& w : screen.Windows) EXPECT_EQ(w.Screen->Canvas, nullptr);
+    for (int i = 0; i < kWindowCount; ++i) EXPECT_EQ(screen.GetWindow(i)->Screen->Canvas, nullptr);
 }
 
 // Before InitWindows there is no screen to draw on; the main window may still paint.
@@ -632,7 +654,7 @@ TEST_F(ScreenControlTest, ComposeRefreshAndPresentReachTheBoundCanvas) {
     EXPECT_TRUE(canvas.frames.empty());
     screen.SetCanvas(&canvas, 0);
     EXPECT_EQ(Main().Canvas, &canvas);
-    EXPECT_EQ(screen.Windows[1].Screen->Canvas, nullptr);
+    EXPECT_EQ(screen.GetWindow(1)->Screen->Canvas, nullptr);
 
     Place(Background(), kA, 0, 0, 1, 1);
     screen.Compose(0);
