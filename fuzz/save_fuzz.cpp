@@ -2,22 +2,29 @@
 // Feeds arbitrary bytes to the player as a save file to load: reading and checking every member,
 // and putting a save that passes onto the screen, must never crash, hang, allocate without
 // bound or reach outside the work's folders. Boxes are answered by the scripted double.
+// Most mutations change the members of a whole archive and keep its checksums right, so that
+// they reach the readers of the members (the stack, the layers, the variables, and the
+// background picture that the saves of a work in the old mode hold).
 #include <unistd.h>
 
 #include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "core/head_keys.h"
 #include "platform/cp932.h"
 #include "platform/testing/doubles.h"
 #include "player/Mus_ctrl.h"
 #include "player/Savesys.h"
+#include "player/Scrnsave.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
+#include "satchel_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +81,17 @@ Engine& TheEngine() {
 
 }  // namespace
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return fuzzframe::Mutate(data, size, maxSize, seed);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine& engine = TheEngine();
+    // Only a work in the old mode reads the background picture of its saves, and only its saves
+    // hold one: a save with that member is loaded by such a work.
+    const size_t nameLength = std::strlen(player::kBackgroundEntry);
+    const bool legacy = memmem(data, size, player::kBackgroundEntry, nameLength) != nullptr;
+    engine.access.ZorbelFile->WriteBool(core::headkeys::kZorbel, core::headkeys::kLegacyMode, legacy);
     const fs::path path = engine.folder / "story" / "input.sav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
