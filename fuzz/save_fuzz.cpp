@@ -4,7 +4,8 @@
 // bound or reach outside the work's folders. Boxes are answered by the scripted double.
 // Most mutations change the members of a whole archive and keep its checksums right, so that
 // they reach the readers of the members (the stack, the layers, the variables, and the
-// background picture that the saves of a work in the old mode hold).
+// background picture that the saves of a work in the old mode hold). A save that is refused
+// must leave the play as it was: the stack, the variables, the layers and the music.
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include "player/Scrnsave.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
+#include "player/vek_lay.h"
+#include "player/vek_scrn.h"
 #include "satchel_frame.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +82,22 @@ Engine& TheEngine() {
     return engine;
 }
 
+// What a refused save must not change, as text.
+std::string PlayState(Engine& engine) {
+    std::string state = engine.access.Stack->Lines.Text() + engine.access.Variables->ValueList->Text() +
+                        engine.access.Variables->TextList->Text();
+    state += engine.music.MusicName + "|" + std::to_string(engine.music.MusicVolume) + "|" +
+             std::to_string(engine.music.SoundVolume) + "\n";
+    const player::TVekScreen& screen = *engine.screen.GetWindow(0)->Screen;
+    for (int32_t i = 0; i < screen.GetLayerCount(); ++i) {
+        const player::TVekLayer& layer = *screen.GetLayer(i);
+        state += layer.Name + "|" + layer.FileName + "|" + std::to_string(layer.Visible) + "|" +
+                 std::to_string(layer.Left) + "," + std::to_string(layer.Top) + "," + std::to_string(layer.Width) +
+                 "," + std::to_string(layer.Height) + "\n";
+    }
+    return state;
+}
+
 }  // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
@@ -97,7 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    engine.saves.AutoLoad(path);
+    const std::string before = PlayState(engine);
+    if (!engine.saves.AutoLoad(path) && PlayState(engine) != before) {
+        std::fprintf(stderr, "a refused save changed the play\n");
+        std::abort();
+    }
     engine.dialogs.boxes.clear();
     engine.pump.terminated = false;
     std::remove(path.c_str());
