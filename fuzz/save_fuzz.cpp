@@ -2,22 +2,32 @@
 // Feeds arbitrary bytes to the player as a save file to load: reading and checking every member,
 // and putting a save that passes onto the screen, must never crash, hang, allocate without
 // bound or reach outside the work's folders. Boxes are answered by the scripted double.
+// Most mutations change the members of a whole archive and keep its checksums right, so that
+// they reach the readers of the members (the stack, the layers, the variables, and the
+// background picture that the saves of a work in the old mode hold). A save that is refused
+// must leave the play as it was: the stack, the variables, the layers and the music.
 #include <unistd.h>
 
 #include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "core/head_keys.h"
 #include "platform/cp932.h"
 #include "platform/testing/doubles.h"
 #include "player/Mus_ctrl.h"
 #include "player/Savesys.h"
+#include "player/Scrnsave.h"
 #include "player/Scrnctrl.h"
 #include "player/Za_ctrl.h"
+#include "player/vek_lay.h"
+#include "player/vek_scrn.h"
+#include "satchel_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -72,16 +82,45 @@ Engine& TheEngine() {
     return engine;
 }
 
+// What a refused save must not change, as text.
+std::string PlayState(Engine& engine) {
+    std::string state = engine.access.Stack->Lines.Text() + engine.access.Variables->ValueList->Text() +
+                        engine.access.Variables->TextList->Text();
+    state += engine.music.MusicName + "|" + std::to_string(engine.music.MusicVolume) + "|" +
+             std::to_string(engine.music.SoundVolume) + "\n";
+    const player::TVekScreen& screen = *engine.screen.GetWindow(0)->Screen;
+    for (int32_t i = 0; i < screen.GetLayerCount(); ++i) {
+        const player::TVekLayer& layer = *screen.GetLayer(i);
+        state += layer.Name + "|" + layer.FileName + "|" + std::to_string(layer.Visible) + "|" +
+                 std::to_string(layer.Left) + "," + std::to_string(layer.Top) + "," + std::to_string(layer.Width) +
+                 "," + std::to_string(layer.Height) + "\n";
+    }
+    return state;
+}
+
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return fuzzframe::Mutate(data, size, maxSize, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine& engine = TheEngine();
+    // Only a work in the old mode reads the background picture of its saves, and only its saves
+    // hold one: a save with that member is loaded by such a work.
+    const size_t nameLength = std::strlen(player::kBackgroundEntry);
+    const bool legacy = memmem(data, size, player::kBackgroundEntry, nameLength) != nullptr;
+    engine.access.ZorbelFile->WriteBool(core::headkeys::kZorbel, core::headkeys::kLegacyMode, legacy);
     const fs::path path = engine.folder / "story" / "input.sav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    engine.saves.AutoLoad(path);
+    const std::string before = PlayState(engine);
+    if (!engine.saves.AutoLoad(path) && PlayState(engine) != before) {
+        std::fprintf(stderr, "a refused save changed the play\n");
+        std::abort();
+    }
     engine.dialogs.boxes.clear();
     engine.pump.terminated = false;
     std::remove(path.c_str());
