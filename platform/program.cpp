@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 #include <memory>
 
 #include "platform/clock.h"
@@ -47,7 +48,14 @@ bool LoadJapaneseTranslation(QCoreApplication& app) {
     return app.installTranslator(translator.release());
 }
 
+void IgnoreFileSizeSignal() {
+    // A file-size limit (ulimit -f) then makes a write fail with EFBIG, reported and survived
+    // like a full disk, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
+    IgnoreFileSizeSignal();
     InstallRealServices();
     LoadJapaneseTranslation(*this);
     setApplicationName(ToQ(title));

@@ -55,6 +55,10 @@ public:
     void AppActivate();
     void ShowOpening();
     void SaveSettings();
+    // What the end of the play writes (the settings file, a save file open for writing), done
+    // once while the window can still show a box about a failure: when it closes, or when the
+    // program ends otherwise.
+    void FormClose();
     void FormDestroy();
 
     void MainTimerTimer();
@@ -116,6 +120,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -138,6 +143,7 @@ private:
     std::filesystem::path programFolder_;
     QImage shown_;
     int framesShown_ = 0;
+    bool closeWritten_ = false;
 };
 
 }  // namespace player

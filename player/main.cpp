@@ -1,15 +1,32 @@
 // zorbelplay [work]: the player. With no argument it plays the package named after itself.
 #include <QTimer>
+#include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "platform/clock.h"
+#include "platform/cp932.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/program.h"
+#include "platform/qtext.h"
 #include "player/Rtm_main.h"
 
 int main(int argc, char** argv) {
     plat::TGuardedApplication app(argc, argv, "Quillery 3 Runtime");
     const std::filesystem::path work = argc > 1 && argv[1] ? std::filesystem::path(argv[1]) : std::filesystem::path();
-    player::TfrmMain form(work);
+    std::unique_ptr<player::TfrmMain> owned;
+    try {
+        const plat::TActivity activity([&work] {
+            return plat::J("作品「") + plat::FromQ(plat::ShownPath(work)) + plat::J("」の読み込み");
+        });
+        owned = std::make_unique<player::TfrmMain>(work);
+    } catch (const std::exception& e) {
+        plat::ShowError(e);
+        return 1;
+    }
+    player::TfrmMain& form = *owned;
     if (plat::Terminated()) return 0;
     form.show();
     // For the start-up test and the screenshot check: ZORBEL_SNAPSHOT=file.png saves what the
@@ -25,5 +42,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("ZORBEL_QUIT_AFTER_FIRST_FRAME"))
         form.OnFrameShown = [] { QTimer::singleShot(0, [] { QCoreApplication::quit(); }); };
     app.exec();
+    // A play that ended by itself (past its last command, Abort in a box) left the window open:
+    // closing it writes what the end of the play writes while a failure can still be shown.
+    form.close();
     return 0;
 }
