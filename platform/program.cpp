@@ -12,6 +12,7 @@
 #include "platform/qtext.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -62,8 +63,30 @@ TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::stri
     setApplicationDisplayName(ToQ(title));
 }
 
+namespace {
+
+// What handling an event is, for the message shown when memory runs out meanwhile.
+std::string EventActivity(QEvent::Type type) {
+    switch (type) {
+        case QEvent::Paint: return J("画面の描画");
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: return J("マウス操作の処理");
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return J("キー操作の処理");
+        case QEvent::Timer: return J("タイマーの処理");
+        default: return J("ウィンドウの処理");
+    }
+}
+
+}  // namespace
+
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        const QEvent::Type type = event->type();
+        const TActivity activity([type] { return EventActivity(type); });
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         ShowError(e);
