@@ -78,12 +78,16 @@ bool ExpandPass(const std::string& text, char sign, Lookup lookup, std::string& 
     for (;;) {
         const size_t open = FindSign(text, sign, pos);
         if (open == std::string::npos) break;
+        if (open - pos > kMaxTextLength - out.size()) throw ETextTooLong();
         out.append(text, pos, open - pos);
         const size_t close = FindSign(text, sign, open + 1);
         if (close == std::string::npos) return false;
-        out += lookup(text.substr(open + 1, close - open - 1));
+        const std::string value = lookup(text.substr(open + 1, close - open - 1));
+        if (value.size() > kMaxTextLength - out.size()) throw ETextTooLong();
+        out += value;
         pos = close + 1;
     }
+    if (text.size() - pos > kMaxTextLength - out.size()) throw ETextTooLong();
     out.append(text, pos, std::string::npos);
     return true;
 }
@@ -93,6 +97,10 @@ std::string WithSigns(const std::string& name, char sign, bool decorate) {
 }
 
 }  // namespace
+
+ETextTooLong::ETextTooLong()
+    : plat::Exception(plat::J("文字列が長すぎます：変数を展開した文字列が上限の16MiBを超えるため、"
+                              "このコマンドは実行しませんでした")) {}
 
 TVariableCtrl::TVariableCtrl()
     : ValueList(std::make_unique<plat::TStringList>()),
@@ -292,6 +300,7 @@ void TVariableCtrl::WriteValue(const std::string& name, int32_t value) {
 }
 
 void TVariableCtrl::WriteText(const std::string& name, const std::string& text) {
+    if (text.size() > kMaxTextLength) throw ETextTooLong();
     if (IsSystemName(name)) return;
     SetListValue(*TextList, name, text);
 }

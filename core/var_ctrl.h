@@ -3,10 +3,12 @@
 #ifndef CORE_VAR_CTRL_H
 #define CORE_VAR_CTRL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/strings.h"
 
 namespace core {
@@ -15,6 +17,17 @@ struct SatchelReader;
 struct SatchelWriter;
 
 class TZorbelFile;
+
+// The longest text a variable holds or an expansion gives, in bytes: far beyond what any work
+// shows or keeps, and small enough that a text doubling itself in a loop ends long before it
+// takes the machine's memory.
+inline constexpr size_t kMaxTextLength = size_t{16} << 20;
+
+// An expansion or an assignment whose text would pass kMaxTextLength; nothing is changed.
+class ETextTooLong : public plat::Exception {
+public:
+    ETextTooLong();
+};
 
 // Which names the editor's lists offer.
 struct TVariableListOption {
@@ -54,13 +67,15 @@ public:
     int32_t Get_Value(const std::string& name);
     std::string Get_Text(const std::string& name);
     // Replaces every "$name$", then every "%name%" of the result; on an unmatched sign the
-    // result is the parse-error text and error is set.
+    // result is the parse-error text and error is set. A result longer than kMaxTextLength
+    // raises ETextTooLong.
     std::string ExpandMessage(const std::string& text, bool& error);
 
     // Player.
     int32_t EvalValue(const std::string& operand);
     std::string EvalText(const std::string& text);
     void Set_Value(const std::string& operand, int32_t value);
+    // Raises ETextTooLong for a text longer than kMaxTextLength.
     void Set_Text(const std::string& operand, const std::string& text);
     void WriteValue(const std::string& name, int32_t value);
     void WriteText(const std::string& name, const std::string& text);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/qtext.h"
@@ -27,7 +28,7 @@ int DialogService::MessageDlg(const std::string& text, MsgKind kind, unsigned bu
 void DialogService::ShowMessage(const std::string& text) { ShowMessageBox(ToQ(text)); }
 
 void ShowError(const std::exception& e) {
-    Dialogs().MessageBox(QString::fromUtf8(e.what()), MsgKind::Error, mbOK);
+    Dialogs().MessageBox(ShownError(e), MsgKind::Error, mbOK);
 }
 
 int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {

@@ -4,6 +4,7 @@
 #define PLATFORM_ERRORS_H
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +29,28 @@ class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EOutOfMemory : public Exception { using Exception::Exception; };
 
-// The text of any exception as the user reads it.
-inline QString ShownError(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// What the program is doing while it lives: the text a message names when memory runs out
+// meanwhile (code page 932, a noun phrase such as "セーブファイルの書き込み"). Made only when
+// needed. The innermost one counts.
+class TActivity {
+public:
+    explicit TActivity(std::function<std::string()> describe);
+    ~TActivity();
+    TActivity(const TActivity&) = delete;
+    TActivity& operator=(const TActivity&) = delete;
+    // The text of the innermost activity, or of the one the exception being handled ended;
+    // empty when none.
+    static std::string Current();
+
+private:
+    std::function<std::string()> describe_;
+    TActivity* outer_;
+    int uncaught_;
+};
+
+// The text of any exception as the user reads it. Running out of memory is said in Japanese,
+// with the activity it stopped, never by the exception's own name.
+QString ShownError(const std::exception& e);
 
 }  // namespace plat
 

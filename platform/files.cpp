@@ -115,7 +115,65 @@ HostPath WorkPathIn(const HostPath& folder, const std::string& workName, Find&& 
     return ResolveCase(folder, name, find);
 }
 
+// path made absolute with every symbolic link on it followed, also a link whose target is
+// missing; the parts from the first missing one on are kept as written. Empty after too many
+// links (a loop).
+HostPath RealPath(const HostPath& path) {
+    std::error_code ec;
+    HostPath pending = fs::absolute(path.empty() ? HostPath(".") : path, ec).lexically_normal();
+    if (ec) return {};
+    HostPath current = pending.root_path();
+    int links = 0;
+    for (;;) {
+        const HostPath rest = pending.lexically_relative(pending.root_path());
+        HostPath next;
+        bool followed = false;
+        for (auto part = rest.begin(); part != rest.end(); ++part) {
+            if (followed) {
+                next /= *part;
+                continue;
+            }
+            if (part->empty() || *part == ".") continue;
+            if (*part == "..") {
+                current = current.parent_path();
+                continue;
+            }
+            const HostPath candidate = current / *part;
+            if (!fs::is_symlink(fs::symlink_status(candidate, ec))) {
+                current = candidate;
+                continue;
+            }
+            if (++links > 40) return {};
+            const HostPath target = fs::read_symlink(candidate, ec);
+            if (ec) return {};
+            next = target.is_absolute() ? target : current / target;
+            followed = true;
+        }
+        if (!followed) return current;
+        pending = next.lexically_normal();
+        current = pending.root_path();
+    }
+}
+
 }  // namespace
+
+bool ResolvesInside(const HostPath& folder, const HostPath& path) {
+    const HostPath root = RealPath(folder);
+    const HostPath target = RealPath(path);
+    if (root.empty() || target.empty()) return false;
+    auto t = target.begin();
+    for (const HostPath& part : root) {
+        if (part.empty()) continue;  // a trailing separator
+        if (t == target.end() || *t != part) return false;
+        ++t;
+    }
+    return true;
+}
+
+HostPath WorkPathWithin(const HostPath& root, const HostPath& folder, const std::string& workName) {
+    HostPath path = WorkPath(folder, workName);
+    return ResolvesInside(root, path) ? path : HostPath();
+}
 
 HostPath WorkPath(const HostPath& folder, const std::string& workName) {
     return WorkPathIn(folder, workName, FindFolded);

@@ -41,6 +41,14 @@ private:
     std::unordered_map<std::string, Listing> listings_;  // by folder
 };
 
+// True when path lies in folder or below it once every symbolic link on both is followed; a part
+// that does not exist (yet) is taken as written. A link inside a work never leads a read or a
+// write out of the work's folder.
+bool ResolvesInside(const HostPath& folder, const HostPath& path);
+// WorkPath(folder, workName) held inside root: empty when that path, its links followed, lies
+// outside root. The player's one way from a work name to a file it reads or writes.
+HostPath WorkPathWithin(const HostPath& root, const HostPath& folder, const std::string& workName);
+
 // The work-name (code page 932) form of a host file name; false when a character has no
 // code page 932 form.
 bool ToWorkName(const HostPath& name, std::string& workName);

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <csignal>
 #include <memory>
 
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include "platform/qtext.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
+#include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -51,14 +53,43 @@ void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicatio
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
+void IgnoreFileSizeSignal() {
+    // A file-size limit (ulimit -f) then makes a write fail with EFBIG, reported and survived
+    // like a full disk, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const std::string& title) : QApplication(argc, argv) {
+    IgnoreFileSizeSignal();
     InstallRealServices();
     LoadJapaneseTranslation(*this);
     SetApplicationTitle(ToQ(title));
 }
 
+namespace {
+
+// What handling an event is, for the message shown when memory runs out meanwhile.
+std::string EventActivity(QEvent::Type type) {
+    switch (type) {
+        case QEvent::Paint: return J("画面の描画");
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: return J("マウス操作の処理");
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return J("キー操作の処理");
+        case QEvent::Timer: return J("タイマーの処理");
+        default: return J("ウィンドウの処理");
+    }
+}
+
+}  // namespace
+
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        const QEvent::Type type = event->type();
+        const TActivity activity([type] { return EventActivity(type); });
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         ShowError(e);

@@ -11,6 +11,8 @@
 namespace plat {
 
 void InstallRealServices();
+// Every program's writes past a file-size limit fail with their error instead of killing it.
+void IgnoreFileSizeSignal();
 // Loads Qt's Japanese translation when it is installed; false when it is not.
 bool LoadJapaneseTranslation(QCoreApplication& app);
 // The application's title, which plain message boxes carry. It never becomes Qt's application

@@ -1,6 +1,10 @@
 #include "platform/streams.h"
 
+#include <QString>
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -14,6 +18,46 @@ namespace plat {
 Exception::Exception(const std::string& message) : std::runtime_error(ToUtf8(message)) {}
 
 std::string Exception::Message() const { return FromUtf8(what()); }
+
+namespace {
+thread_local TActivity* innermostActivity = nullptr;
+// The innermost activity an exception ended, named while the stack unwound: the catch that shows
+// the message runs after it is gone.
+thread_local std::string stoppedActivity;
+
+std::string Describe(const std::function<std::string()>& describe) {
+    try {
+        return describe();
+    } catch (const std::exception&) {
+        return {};  // too little memory even for the name of what was going on
+    }
+}
+}  // namespace
+
+TActivity::TActivity(std::function<std::string()> describe)
+    : describe_(std::move(describe)), outer_(innermostActivity), uncaught_(std::uncaught_exceptions()) {
+    innermostActivity = this;
+    stoppedActivity.clear();
+}
+
+TActivity::~TActivity() {
+    innermostActivity = outer_;
+    if (std::uncaught_exceptions() > uncaught_ && stoppedActivity.empty()) stoppedActivity = Describe(describe_);
+}
+
+std::string TActivity::Current() {
+    if (!stoppedActivity.empty()) return stoppedActivity;
+    return innermostActivity ? Describe(innermostActivity->describe_) : std::string();
+}
+
+QString ShownError(const std::exception& e) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e);
+    if (!memory) return QString::fromUtf8(e.what());
+    const std::string activity = TActivity::Current();
+    stoppedActivity.clear();
+    if (activity.empty()) return QStringLiteral("メモリが足りないため、処理を続けられませんでした。");
+    return QStringLiteral("メモリが足りないため、%1を続けられませんでした。").arg(QString::fromStdString(ToUtf8(activity)));
+}
 
 int64_t TStream::Size() {
     const int64_t pos = Seek(0, SeekOrigin::Current);

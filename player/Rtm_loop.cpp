@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "player/Rtm_main.h"
 
 namespace player {
@@ -78,6 +79,10 @@ int TfrmMain::MainLoop_Step() {
     }
     core::TZorbelCommand command;
     commands.GetCommand(ac.CommandIndex, command);
+    const plat::TActivity activity([&commands, index = ac.CommandIndex] {
+        return plat::J("「") + commands.BookName + plat::J("」ブック「") + commands.PageName + plat::J("」ページの") +
+               plat::IntToStr(index + 1) + plat::J("番目のコマンドの実行");
+    });
     ac.CommandIndex += 1;
     const int result = Dispatch(command);
     process.EndStep();
@@ -121,7 +126,15 @@ int TfrmMain::Dispatch(const core::TZorbelCommand& command) {
         default: break;
     }
     const THandler handler = Handler(command.Type);
-    if (handler) return (this->*handler)(command);
+    if (handler) {
+        try {
+            return (this->*handler)(command);
+        } catch (const core::ETextTooLong& e) {
+            // Refused like any failed command: said once, and the play goes on after it.
+            plat::Dialogs().MessageDlg(e.Message(), plat::MsgKind::Error, plat::mbOK);
+            return 0;
+        }
+    }
     // Unknown commands, and commands this player does not carry out yet, yield with a report.
     plat::Dialogs().ShowMessage("debug error : unknown command - MainLoop_Step()");
     return 0;

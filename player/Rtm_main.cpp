@@ -1,5 +1,6 @@
 #include "player/Rtm_main.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/qtext.h"
 #include "platform/services.h"
@@ -98,8 +100,7 @@ void TfrmMain::InitScreen() {
 void TfrmMain::LoadSettings() {
     core::TZorbelFile& file = *AccessControl->ZorbelFile;
     LegacyMode = file.ReadBool(head::kZorbel, head::kLegacyMode, false);
-    if (!AccessControl->DataFolder.empty())
-        SaveSystem->LoadSystemSettings(AccessControl->DataFolder / kSettingsFile);
+    if (!AccessControl->DataFolder.empty()) SaveSystem->LoadSystemSettings(AccessControl->DataFile(kSettingsFile));
     PlaceWindow(AccessControl->WindowLeft, AccessControl->WindowTop);
     if (file.ReadInteger(head::kZorbel, head::kDebugMode, 0) != 1) return;
     DebugInfo = std::make_unique<TfrmDebugInfo>(this);
@@ -133,17 +134,36 @@ void TfrmMain::ShowOpening() {
 void TfrmMain::SaveSettings() {
     AccessControl->WindowLeft = x();
     AccessControl->WindowTop = y();
-    if (!AccessControl->DataFolder.empty())
-        plat::Guarded([&] { SaveSystem->SaveSystemSettings(AccessControl->DataFolder / kSettingsFile); });
+    // A data folder that does not exist gets no settings file.
+    if (AccessControl->DataFolder.empty() || !plat::DirectoryExists(AccessControl->DataFolder)) return;
+    const std::filesystem::path path = AccessControl->DataFile(kSettingsFile);
+    if (path.empty()) {
+        SaveSystem->ReportFailure(plat::EFCreateError(
+            plat::ShownPath(AccessControl->DataFolder / kSettingsFile) +
+            plat::ToQ(plat::J("：この場所は作品のフォルダの外にあるため、設定を保存しません"))));
+        return;
+    }
+    plat::Guarded([&] { SaveSystem->SaveSystemSettings(path); });
 }
 
-void TfrmMain::FormDestroy() {
-    if (!AccessControl) return;
+void TfrmMain::FormClose() {
+    if (closeWritten_ || !AccessControl) return;
+    closeWritten_ = true;
     MainTimer->stop();
     LeaveFullScreen();
     SaveSettings();
     // A file open for writing is finished.
     plat::Guarded([&] { SaveSystem->Close(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::FormDestroy() {
+    if (!AccessControl) return;
+    FormClose();
     AccessControl->CloseLibrary();
     AccessControl->CloseDocument();
     DebugInfo.reset();

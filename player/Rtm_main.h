@@ -65,6 +65,10 @@ public:
     void AppActivate();
     void ShowOpening();
     void SaveSettings();
+    // What the end of the play writes (the settings file, a save file open for writing), done
+    // once while the window can still show a box about a failure: when it closes, or when the
+    // program ends otherwise.
+    void FormClose();
     void FormDestroy();
 
     void MainTimerTimer();
@@ -129,6 +133,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -155,6 +160,7 @@ private:
     std::optional<QPoint> pendingFrame_;  // where the frame goes once the window is framed
     QImage shown_;
     int framesShown_ = 0;
+    bool closeWritten_ = false;
 };
 
 }  // namespace player

@@ -2,6 +2,7 @@
 #include "core/cmd_keys.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "player/Rtm_main.h"
 
@@ -62,7 +63,12 @@ int TfrmMain::ExecSaveCtrl(const core::TZorbelCommand& command) {
                          plat::J("」はデータフォルダのファイル名ではないため、何もしません"));
             return 1;
         }
-        const std::filesystem::path path = plat::WorkPath(AccessControl->DataFolder, name);
+        const std::filesystem::path path = AccessControl->DataFile(name);
+        if (path.empty()) {
+            saves.ReportFailure(plat::EFOpenError(plat::J("SaveCtrl ") + what + plat::J("：ファイル「") + name +
+                                                  plat::J("」の場所は作品のフォルダの外にあるため、読み書きしません")));
+            return 1;
+        }
         if (file.openMode >= 0)
             saves.Open(path, file.openMode);
         else if (what == sc::CommandAutoSave)

@@ -99,6 +99,11 @@ bool PageCommandCount(core::TZorbelFile& file, const std::string& book, const st
     return true;
 }
 
+// "what「file」doing" for the message shown when memory runs out meanwhile; the texts are UTF-8.
+std::string FileActivity(const fs::path& path, const char* what, const char* doing) {
+    return plat::J(what) + plat::FromQ(plat::ShownPath(path)) + plat::J(doing);
+}
+
 // A full save, read and checked, not applied yet.
 struct TLoadedSave {
     plat::TStringList Values;
@@ -216,6 +221,7 @@ void TSaveSystem::WritePending() {
 }
 
 bool TSaveSystem::Close() {
+    const plat::TActivity activity([this] { return FileActivity(writePath_, "セーブファイル「", "」の書き込み"); });
     if (AccessControl) AccessControl->CloseSaveArchive();
     bool written = true;
     if (Mode == smWriting && !writePath_.empty()) {
@@ -250,6 +256,7 @@ bool TSaveSystem::SaveThumbnail(core::SatchelWriter& writer) {
 }
 
 int TSaveSystem::AutoSave(const fs::path& path) {
+    const plat::TActivity activity([&path] { return FileActivity(path, "セーブファイル「", "」の書き込み"); });
     if (!AccessControl || !FScreenControl || !MusicCtrl) return 0;
     const fs::path folder = path.parent_path();
     if (!plat::DirectoryExists(folder)) {
@@ -299,7 +306,7 @@ bool ReadFullSave(TZorbelAccessControl& ac, TScreenControl& screen, core::Satche
     // Every frame must lead back into the work: an existing page, a command of it (or its
     // end), a mode and a window the player has.
     TZorbelProcessStack stack;
-    stack.Lines = save.Stack;
+    stack.SetLines(save.Stack);
     bool first = true;
     while (stack.PopFrame() || first) {
         if (stack.Frame.Count() == 0) {
@@ -333,6 +340,7 @@ bool ReadFullSave(TZorbelAccessControl& ac, TScreenControl& screen, core::Satche
 }  // namespace
 
 int TSaveSystem::AutoLoad(const fs::path& path) {
+    const plat::TActivity activity([&path] { return FileActivity(path, "セーブファイル「", "」の読み込み"); });
     if (!AccessControl || !FScreenControl || !MusicCtrl) return 0;
     TZorbelAccessControl& ac = *AccessControl;
     const bool legacy = ReadLegacyMode();
@@ -353,7 +361,7 @@ int TSaveSystem::AutoLoad(const fs::path& path) {
         return 0;
     }
     // The stack, and the position of the page that was running when the save was made.
-    ac.Stack->Lines = save.Stack;
+    ac.Stack->SetLines(save.Stack);
     ac.Return();  // the checked save holds this frame
     const std::string messageLayer = ac.Process->LayerName;
     // The library's page runs first and returns to the saved wait; without it the play resumes
@@ -379,6 +387,7 @@ int TSaveSystem::AutoLoad(const fs::path& path) {
 // ---------------------------------------------------------------- settings
 
 void TSaveSystem::LoadSystemSettings(const fs::path& path) {
+    const plat::TActivity activity([&path] { return FileActivity(path, "設定ファイル「", "」の読み込み"); });
     if (plat::FileExists(path)) {
         try {
             System.LoadFromFile(path);
@@ -399,6 +408,7 @@ void TSaveSystem::LoadSystemSettings(const fs::path& path) {
 }
 
 void TSaveSystem::SaveSystemSettings(const fs::path& path) {
+    const plat::TActivity activity([&path] { return FileActivity(path, "設定ファイル「", "」の書き込み"); });
     if (!plat::DirectoryExists(path.parent_path())) return;
     if (AccessControl) {
         if (MusicCtrl) {

@@ -78,9 +78,10 @@ public:
 
     // A note for the author (OnReport).
     void Report(const std::string& note) const;
+    // A failure the player shows in the error box, and notes for the author.
+    void ReportFailure(const std::exception& e) const;
 
 private:
-    void ReportFailure(const std::exception& e) const;
     // Writes the pending file of Create / Append.
     void WritePending();
     bool ReadLegacyMode() const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 
 namespace player {
 
@@ -51,7 +52,8 @@ void Put32(uint8_t* p, uint32_t v) {
     Put16(p + 2, v >> 16);
 }
 
-HeaderCheck CheckHeader(std::span<const uint8_t> file, MagHeader& m) {
+// fileSize: the size of the whole file, of which file may be only the head.
+HeaderCheck CheckHeader(std::span<const uint8_t> file, MagHeader& m, uint64_t fileSize) {
     if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin()))
         return HeaderCheck::BadSignature;
     const auto end = std::find(file.begin(), file.end(), kEndOfComment);
@@ -78,7 +80,7 @@ HeaderCheck CheckHeader(std::span<const uint8_t> file, MagHeader& m) {
     m.flagBSize = Get32(h + 20);
     m.pixels = Get32(h + 24);
     m.pixelSize = Get32(h + 28);
-    const uint64_t size = file.size(), start = m.start;
+    const uint64_t size = fileSize, start = m.start;
     const uint64_t flagABytes = uint64_t{m.height} * ((m.lineBytes + 31) / 32);
     if (size < start + m.flagA + flagABytes || size < start + m.flagB + m.flagBSize ||
         size < start + m.pixels + m.pixelSize)
@@ -222,13 +224,18 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
 
 size_t MagBmpSize(std::span<const uint8_t> file) {
     MagHeader m;
-    const HeaderCheck check = CheckHeader(file, m);
+    const HeaderCheck check = CheckHeader(file, m, file.size());
     return check == HeaderCheck::Good || check == HeaderCheck::Short ? m.BmpSize() : 0;
+}
+
+bool MagAreasFit(std::span<const uint8_t> head, uint64_t fileSize) {
+    MagHeader m;
+    return CheckHeader(head, m, fileSize) == HeaderCheck::Good;
 }
 
 bool MagToBmp(std::span<const uint8_t> file, std::span<uint8_t> buffer) {
     MagHeader m;
-    if (CheckHeader(file, m) != HeaderCheck::Good) return false;
+    if (CheckHeader(file, m, file.size()) != HeaderCheck::Good) return false;
     if (file.size() < m.PaletteEnd() || buffer.size() < m.BmpSize()) return false;
     WriteBmpHead(file, m, buffer.data());
     return DecodePixels(file, m, buffer.data() + m.BmpPixelOffset());
@@ -243,10 +250,15 @@ int TM2BC::MMAG_MagtoBmp(const std::filesystem::path& path, std::span<uint8_t> b
 }
 
 bool TM2BC::LoadToStream(const std::filesystem::path& path, plat::TStream& stream) const {
-    const size_t size = MMAG_GetBmpSize(path);
+    const std::vector<uint8_t> head = ReadHead(path);
+    const size_t size = MagBmpSize(head);
     if (size == 0) return false;
-    std::vector<uint8_t> bitmap(size);
-    if (MMAG_MagtoBmp(path, bitmap) != 0) {
+    // A file too short for the flag and pixel areas its header names is refused before a
+    // picture of the size it claims is allocated: a few hundred bytes can claim 64 MiB.
+    const int64_t fileSize = plat::FileSize(path);
+    std::vector<uint8_t> bitmap;
+    if (fileSize >= 0 && MagAreasFit(head, static_cast<uint64_t>(fileSize))) bitmap.resize(size);
+    if (bitmap.empty() || MMAG_MagtoBmp(path, bitmap) != 0) {
         plat::Dialogs().MessageDlg("Failed by MMAG_MagtoBmp", plat::MsgKind::Warning, plat::mbOK);
         return false;
     }

@@ -48,6 +48,9 @@ public:
 // file and a buffer of at least MagBmpSize bytes, and refuses any file whose data would be
 // read outside itself or whose copy references point before the picture's first unit.
 size_t MagBmpSize(std::span<const uint8_t> file);
+// Whether a file of fileSize bytes, whose head is given, holds the flag and pixel areas its
+// header names: what MagToBmp would read lies inside it.
+bool MagAreasFit(std::span<const uint8_t> head, uint64_t fileSize);
 bool MagToBmp(std::span<const uint8_t> file, std::span<uint8_t> buffer);
 
 inline constexpr char kNoEntry[] = "No Entry";
@@ -107,6 +110,9 @@ public:
     // The host path of a data file, or an empty path when it is found nowhere (the "No Entry"
     // of the work's own texts). Names that would lead outside the work's folders are not found.
     std::filesystem::path FindDataFile(const std::string& name) const;
+    // The host path of a file of the data folder, to read or to write; an empty path when the
+    // name, or a symbolic link on its way, leads out of the work's folder (BaseFolder).
+    std::filesystem::path DataFile(const std::string& name) const;
 
     // The current position.
     std::string BookName() const;

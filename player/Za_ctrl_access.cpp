@@ -149,16 +149,19 @@ void TZorbelAccessControl::AutoExtract(const std::filesystem::path& path) {
         if (!entry || !entry->Flags.AutoExtract) continue;
         // Entry names come from the package: only a bare name may become a file of the folder.
         if (!plat::IsBareName(entry->Name)) continue;
-        if (!plat::FileExists(plat::WorkPath(DataFolder, entry->Name))) ExtractEntry(i);
+        const std::filesystem::path target = DataFile(entry->Name);
+        if (!target.empty() && !plat::FileExists(target)) ExtractEntry(i);
     }
 }
 
 void TZorbelAccessControl::ExtractEntry(int index) {
     const core::SatchelEntry* entry = core::SFileEx_GetEntry(PackageReader, index);
     if (!entry || !plat::IsBareName(entry->Name)) return;
+    const std::filesystem::path target = DataFile(entry->Name);
+    if (target.empty()) return;
     // Written whole or not at all: a half file would pass for "already there" at the next start.
     try {
-        plat::ReplaceFile(plat::WorkPath(DataFolder, entry->Name), [&](const std::filesystem::path& temp) {
+        plat::ReplaceFile(target, [&](const std::filesystem::path& temp) {
             plat::TFileStream stream(temp, plat::FileMode::Create);
             if (!core::SFileEx_ReadToStream(stream, index, PackageReader))
                 throw plat::EReadError(plat::J("パッケージのデータが壊れています：") + entry->Name);
@@ -278,11 +281,16 @@ std::filesystem::path TZorbelAccessControl::FindDataFile(const std::string& name
     // Names come from the work: none may lead outside its folders.
     if (!plat::IsSafeRelativeName(name)) return {};
     if (!DataFolder.empty()) {
-        const std::filesystem::path inData = plat::WorkPath(DataFolder, name);
+        const std::filesystem::path inData = DataFile(name);
         if (plat::FileExists(inData)) return inData;
     }
-    const std::filesystem::path inBase = plat::WorkPath(BaseFolder, name);
+    const std::filesystem::path inBase = plat::WorkPathWithin(BaseFolder, BaseFolder, name);
     return plat::FileExists(inBase) ? inBase : std::filesystem::path();
+}
+
+std::filesystem::path TZorbelAccessControl::DataFile(const std::string& name) const {
+    if (!plat::IsSafeRelativeName(name)) return {};
+    return plat::WorkPathWithin(BaseFolder, DataFolder, name);
 }
 
 std::string TZorbelAccessControl::BookName() const { return Commands->BookName; }

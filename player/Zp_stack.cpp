@@ -29,12 +29,23 @@ bool TZorbelProcessStack::ReadBool(const std::string& name, bool def) const { re
 
 void TZorbelProcessStack::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
-void TZorbelProcessStack::PushLine(const std::string& line) { Lines.Insert(0, line); }
+plat::TStringList TZorbelProcessStack::Lines() const {
+    plat::TStringList list;
+    AppendTo(list);
+    return list;
+}
+
+void TZorbelProcessStack::SetLines(const plat::TStringList& topFirst) {
+    const std::vector<std::string>& lines = topFirst.Lines();
+    stored_.assign(lines.rbegin(), lines.rend());
+}
+
+void TZorbelProcessStack::PushLine(const std::string& line) { stored_.push_back(line); }
 
 std::string TZorbelProcessStack::PopLine() {
-    if (Lines.Count() == 0) return {};
-    std::string line = Lines[0];
-    Lines.Delete(0);
+    if (stored_.empty()) return {};
+    std::string line = std::move(stored_.back());
+    stored_.pop_back();
     return line;
 }
 
@@ -55,18 +66,18 @@ bool TZorbelProcessStack::PopFrame() {
 }
 
 bool TZorbelProcessStack::SaveInfo(core::SatchelWriter& writer) const {
-    return core::SFileEx_AddStrings(writer, Lines, kStackInfoEntry) == 1;
+    return core::SFileEx_AddStrings(writer, Lines(), kStackInfoEntry) == 1;
 }
 
 bool TZorbelProcessStack::LoadInfo(core::SatchelReader& reader) {
     plat::TStringList loaded;
     if (!core::SFileEx_LoadStrings(kStackInfoEntry, loaded, reader)) return false;
-    Lines = std::move(loaded);
+    SetLines(loaded);
     return true;
 }
 
 void TZorbelProcessStack::AppendTo(plat::TStringList& list) const {
-    for (int i = 0; i < Lines.Count(); ++i) list.Add(Lines[i]);
+    for (auto line = stored_.rbegin(); line != stored_.rend(); ++line) list.Add(*line);
 }
 
 }  // namespace player

@@ -1,10 +1,11 @@
-// The interpreter's call stack: frames of name=value lines pushed as lines onto one list (top
-// first, each frame closed by "@StackBorder"), and the current frame being built or read.
+// The interpreter's call stack: frames of name=value lines pushed as lines onto one list (read
+// top first, each frame closed by "@StackBorder"), and the current frame being built or read.
 #ifndef PLAYER_ZP_STACK_H
 #define PLAYER_ZP_STACK_H
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/archive/sfileex.h"
 #include "platform/strings.h"
@@ -22,8 +23,12 @@ inline constexpr char kStackWindowIndex[] = "Stack.MessageEffect.WindowIndex";
 
 class TZorbelProcessStack {
 public:
-    plat::TStringList Lines;  // the stack, top at index 0
     plat::TStringList Frame;  // the current frame
+
+    // The stack's lines, top first: as "stack.info" holds them and the debug window shows them.
+    plat::TStringList Lines() const;
+    void SetLines(const plat::TStringList& topFirst);
+    int Count() const { return static_cast<int>(stored_.size()); }
 
     void ClearFrame() { Frame.Clear(); }
     std::string ReadString(const std::string& name, const std::string& def) const;
@@ -41,6 +46,10 @@ public:
     bool SaveInfo(core::SatchelWriter& writer) const;
     bool LoadInfo(core::SatchelReader& reader);
     void AppendTo(plat::TStringList& list) const;
+
+private:
+    // Bottom first, so a call or a return touches only the end, however deep the stack is.
+    std::vector<std::string> stored_;
 };
 
 }  // namespace player

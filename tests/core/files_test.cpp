@@ -6,11 +6,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/zorbel_file.h"
@@ -472,4 +475,96 @@ TEST(Program, QtsOwnDialogsSpeakJapanese) {
     ASSERT_TRUE(LoadJapaneseTranslation(*QCoreApplication::instance()));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("ファイル名(&N):"));
+}
+
+TEST(HostPaths, SymbolicLinksNeverLeadOutOfTheWork) {
+    testutil::TempDir dir;
+    testutil::TempDir other;
+    const fs::path work = fs::path(dir.path()) / "work";
+    const fs::path outside(other.path());
+    ASSERT_TRUE(ForceDirectories(work / "real"));
+    WriteText(outside / "there.txt", "x");
+    WriteText(work / "real" / "here.txt", "x");
+    fs::create_directory_symlink(outside, work / "out");
+    fs::create_directory_symlink(work / "real", work / "in");
+    fs::create_directory_symlink("../work/real", work / "relative");
+    fs::create_symlink(outside / "there.txt", work / "file-out.txt");
+    fs::create_symlink(outside / "missing.txt", work / "dangling-out.txt");
+    fs::create_symlink("loop-b", work / "loop-a");
+    fs::create_symlink("loop-a", work / "loop-b");
+    fs::create_directory_symlink(work / "out", work / "chain");
+    const struct {
+        const char* name;  // inside work
+        bool inside;
+    } cases[] = {
+        {"real/here.txt", true},      {"real/new.sav", true},         {"in/here.txt", true},
+        {"relative/here.txt", true},  {"missing/deeper/new.sav", true}, {"out/there.txt", false},
+        {"out/new.sav", false},       {"file-out.txt", false},        {"dangling-out.txt", false},
+        {"chain/new.sav", false},     {"loop-a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResolvesInside(work, work / c.name), c.inside);
+        EXPECT_EQ(WorkPathWithin(work, work, c.name).empty(), !c.inside);
+    }
+    // The work's own folder may be reached through a link: only where its files lead counts.
+    fs::create_directory_symlink(work, fs::path(dir.path()) / "link-to-work");
+    EXPECT_TRUE(ResolvesInside(fs::path(dir.path()) / "link-to-work", work / "in" / "here.txt"));
+    EXPECT_FALSE(ResolvesInside(fs::path(dir.path()) / "link-to-work", work / "out" / "new.sav"));
+    // A folder beside the work whose name begins like it is not inside it.
+    ASSERT_TRUE(ForceDirectories(fs::path(dir.path()) / "work2"));
+    EXPECT_FALSE(ResolvesInside(work, fs::path(dir.path()) / "work2" / "x"));
+}
+
+TEST(Errors, RunningOutOfMemoryIsSaidInJapaneseWithWhatItStopped) {
+    const std::string bare = std::bad_alloc().what();
+    // No activity: said plainly.
+    EXPECT_EQ(ShownError(std::bad_alloc()), QStringLiteral("メモリが足りないため、処理を続けられませんでした。"));
+    // Raised inside an activity and shown after the stack unwound past it.
+    QString shown;
+    try {
+        const TActivity outer([] { return sj("作品の読み込み"); });
+        try {
+            const TActivity inner([] { return sj("「本」ブック「頁」ページの3番目のコマンドの実行"); });
+            throw std::bad_alloc();
+        } catch (const std::exception&) {
+            throw;
+        }
+    } catch (const std::exception& e) {
+        shown = ShownError(e);
+    }
+    EXPECT_EQ(shown, QStringLiteral("メモリが足りないため、「本」ブック「頁」ページの3番目のコマンドの実行を続けられませんでした。"));
+    EXPECT_FALSE(shown.contains(QString::fromStdString(bare)));
+    // Shown while the activity still runs; other errors keep their own text.
+    const TActivity saving([] { return sj("セーブファイルの書き込み"); });
+    EXPECT_EQ(ShownError(std::length_error("basic_string::_M_create")),
+              QStringLiteral("メモリが足りないため、セーブファイルの書き込みを続けられませんでした。"));
+    EXPECT_EQ(ShownError(EWriteError(sj("書き込めません"))), QStringLiteral("書き込めません"));
+}
+
+TEST(Program, AWriteBeyondAFileSizeLimitFailsWithItsCauseInsteadOfEndingTheProgram) {
+    testutil::TempDir dir;
+    const fs::path target = fs::path(dir.path()) / "doc.zf3";
+    WriteText(target, "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What every program does at its start, then a limit like "ulimit -f".
+        IgnoreFileSizeSignal();
+        rlimit limited{};
+        getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        try {
+            ReplaceFile(target, [](const HostPath& temp) { WriteText(temp, std::string(4096, 'n')); });
+        } catch (const EStreamError& e) {
+            _exit(e.Shown().contains(QStringLiteral("File too large")) ? 0 : 2);
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testutil::ReadFileBytes(target.string()), "old");
 }

@@ -463,3 +463,32 @@ TEST_F(Vars, EmptyListsRoundTripAndAMissingMemberKeepsItsList) {
     EXPECT_EQ(vars.ValueList->Count(), 0);
     EXPECT_EQ(vars.TextList->Count(), 0);
 }
+
+TEST_F(Vars, TextsStopAtTheirLimitAndNothingChanges) {
+    const std::string half(kMaxTextLength / 2, 'x');
+    vars.WriteText("half", half);
+    vars.WriteValue("n", 7);
+    const struct {
+        const char* what;
+        std::string text;
+        size_t length;  // 0: refused
+    } cases[] = {
+        {"two halves reach the limit", "$half$$half$", kMaxTextLength},
+        {"one byte more", "$half$$half$!", 0},
+        {"a third half", "$half$$half$$half$", 0},
+        {"a number past the limit", "$half$$half$%n%", 0},
+        {"a literal past the limit", std::string(kMaxTextLength + 1, 'y'), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.length) {
+            EXPECT_EQ(vars.EvalText(c.text).size(), c.length);
+            vars.Set_Text("$whole$", vars.EvalText(c.text));
+            EXPECT_EQ(vars.Get_Text("whole").size(), c.length);
+        } else {
+            EXPECT_THROW(vars.EvalText(c.text), ETextTooLong);
+        }
+    }
+    EXPECT_THROW(vars.Set_Text("$half$", std::string(kMaxTextLength + 1, 'z')), ETextTooLong);
+    EXPECT_EQ(vars.Get_Text("half"), half);
+}

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include "editor/Oqy3main.h"
 #include "editor_testing.h"
 #include "platform/cp932.h"
+#include "platform/program.h"
 #include "platform/qtext.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
@@ -431,7 +433,18 @@ TEST(MainWindow, FailedSavesKeepTheOldFileTheBakAndTheModifiedFlag) {
              ::chmod(folder.c_str(), 0555);
              return ::access(folder.c_str(), W_OK) != 0;  // the superuser writes anyway
          }},
+        {"file-size limit",
+         [](TfrmMain&, const fs::path&) {
+             // As under "ulimit -f", with the signal handling every program sets up at its start.
+             plat::IgnoreFileSizeSignal();
+             rlimit limited{};
+             getrlimit(RLIMIT_FSIZE, &limited);
+             limited.rlim_cur = 16;
+             return setrlimit(RLIMIT_FSIZE, &limited) == 0;
+         }},
     };
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         edtest::Services services;
@@ -467,6 +480,7 @@ TEST(MainWindow, FailedSavesKeepTheOldFileTheBakAndTheModifiedFlag) {
         services.dialogs.Queue(plat::mrYes);
         EXPECT_FALSE(form.FormCloseQuery());
         ::chmod(folder.c_str(), 0755);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <filesystem>
 
+#include <sys/resource.h>
+
 #include "editor_testing.h"
 #include "platform/files.h"
 #include "testutil.h"
@@ -40,4 +42,33 @@ TEST(Program, StartsWithADocumentShowsItsWindowAndKeepsItsSettings) {
     QSettings settings(plat::ShownPath(config / "tavor/Quillery3.conf"), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("filehistory1")).toString(), plat::ShownPath(document));
     EXPECT_EQ(settings.value(QStringLiteral("username")).toString(), QStringLiteral("Quillery User"));
+}
+
+TEST(Program, AFileSizeLimitFailsItsWritesInsteadOfEndingIt) {
+    // Under "ulimit -f" the screenshot outgrows the limit: its write fails, and the program
+    // still ends by itself.
+    testutil::TempDir dir;
+    const fs::path document = dir / "doc.zf3";
+    edtest::WriteDocument(document, edtest::Document({"FileType=QY3"}));
+    QProcess editor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), plat::ShownPath(dir.path()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), plat::ShownPath(dir / "config"));
+    env.insert(QStringLiteral("ZORBEL_SNAPSHOT"), plat::ShownPath(dir / "window.png"));
+    editor.setProcessEnvironment(env);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.setChildProcessModifier([] {
+        rlimit limited{};
+        getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    });
+    editor.start(plat::ShownPath(fs::path(testutil::BinDir()) / "quillery"), {plat::ShownPath(document)});
+    const bool ended = editor.waitForFinished(60000);
+    if (!ended) editor.kill();
+    ASSERT_TRUE(ended) << editor.readAll().toStdString();
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit) << editor.readAll().toStdString();
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_LE(fs::file_size(dir / "window.png"), 1024u);
 }

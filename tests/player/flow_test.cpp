@@ -204,7 +204,7 @@ TEST(PlayerStart, WithoutTheLibraryTheBoxComesOnceAndThePlayStartsAtTheStartPage
     auto form = p.Start(work);
     EXPECT_EQ(p.BoxTexts(), std::vector<std::string>{sj("Zorbelライブラリが開けません\r\nCan't open - \"zorbelplay.zml\"")});
     EXPECT_EQ(form->AccessControl->BookName(), sj("スタートブック"));
-    EXPECT_EQ(form->AccessControl->Stack->Lines.Count(), 0);
+    EXPECT_EQ(form->AccessControl->Stack->Count(), 0);
     EXPECT_EQ(p.RunTicks(*form), 1);  // both commands and the end of the page in one tick
     EXPECT_TRUE(p.pump.terminated);
     EXPECT_EQ(p.dialogs.boxes.size(), 1u);
@@ -296,10 +296,10 @@ TEST(PlayerFlow, CallAndReturnKeepTheCallersFramesOnTheStack) {
         "Stack.CommandIndex=1", "Stack.PageName=P", "Stack.BookName=B", "@StackBorder",
         "Stack.CommandIndex=5", "Stack.PageName=" + sj("スタートページ"), "Stack.BookName=" + sj("スタートブック"),
         "@StackBorder"};
-    EXPECT_EQ(form->AccessControl->Stack->Lines.Lines(), expected);
+    EXPECT_EQ(form->AccessControl->Stack->Lines().Lines(), expected);
     p.RunTicks(*form);
     EXPECT_EQ(form->AccessControl->PageName(), "done");
-    EXPECT_EQ(form->AccessControl->Stack->Lines.Count(), 0);
+    EXPECT_EQ(form->AccessControl->Stack->Count(), 0);
     EXPECT_TRUE(p.dialogs.boxes.empty());
 }
 
@@ -402,4 +402,64 @@ TEST(PlayerStart, WithoutAnArgumentItLooksForThePackageNamedAfterItself) {
     ASSERT_EQ(p.dialogs.boxes.size(), 1u);
     EXPECT_EQ(p.dialogs.boxes[0].shown.toStdString(), expected.string() + "が見つかりません");
     EXPECT_TRUE(p.pump.terminated);
+}
+
+TEST(PlayerText, ATextDoublingItselfStopsAtItsLimitAndThePlayGoesOn) {
+    Player p;
+    p.WriteLibrary();
+    const std::string doubling = "StringCtrl.StringVar=$a$\r\nStringCtrl.Text=$a$$a$\r\n@StringCtrl\r\n";
+    std::string lines = "StringCtrl.StringVar=$a$\r\nStringCtrl.Text=0123456789abcdef\r\n@StringCtrl\r\n";
+    // Twenty doublings of 16 bytes make 16 MiB, the longest text there is; the next is refused.
+    for (int i = 0; i < 21; ++i) lines += doubling;
+    lines += "ValueCtrl.ValueVar=%after%\r\nValueCtrl.LeftValue=1\r\n@ValueCtrl\r\n";
+    auto form = p.Start(p.WriteWork(Document(Book("スタートブック", Page("スタートページ", lines)))));
+    p.RunTicks(*form);
+    ASSERT_EQ(p.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(p.dialogs.boxes[0].kind, plat::MsgKind::Error);
+    EXPECT_EQ(p.dialogs.boxes[0].shown.toStdString(),
+              "文字列が長すぎます：変数を展開した文字列が上限の16MiBを超えるため、このコマンドは実行しませんでした");
+    EXPECT_EQ(form->AccessControl->Variables->Get_Text("a").size(), core::kMaxTextLength);
+    EXPECT_EQ(form->AccessControl->Variables->Get_Value("after"), 1);
+}
+
+TEST(PlayerPackage, AnExtractionFolderThatLinksOutOfTheWorkGetsNothing) {
+    Player p;
+    p.WriteLibrary();
+    testutil::TempDir elsewhere;
+    fs::create_directory_symlink(elsewhere.path(), p.folder / "story");
+    const std::string doc = Document(Book("スタートブック", Page("スタートページ", "@rem\r\n")), "AutoExtract=1\r\n");
+    WriteArchive(p.folder / "story.zp3", "QY3PKG", {{"zorbel.zf3", doc}, {"se.wav", "RIFF sound"}}, true);
+    auto form = p.Start(p.folder / "story.zp3");
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    // Nor is a file there found for the play.
+    testutil::WriteFileBytes(elsewhere / "bgm.mid", "MThd");
+    EXPECT_TRUE(form->AccessControl->FindDataFile("bgm.mid").empty());
+}
+
+TEST(ProcessStack, FramesReadTopFirstAndComeBackInOrder) {
+    player::TZorbelProcessStack stack;
+    for (const char* page : {"a", "b", "c"}) {
+        stack.WriteString("Stack.PageName", page);
+        stack.WriteInteger("Stack.CommandIndex", 1);
+        stack.PushFrame();
+    }
+    const std::vector<std::string> topFirst = {"Stack.CommandIndex=1", "Stack.PageName=c", "@StackBorder",
+                                               "Stack.CommandIndex=1", "Stack.PageName=b", "@StackBorder",
+                                               "Stack.CommandIndex=1", "Stack.PageName=a", "@StackBorder"};
+    EXPECT_EQ(stack.Lines().Lines(), topFirst);
+    EXPECT_EQ(stack.Count(), 9);
+    // What a save file holds comes back as the same stack.
+    player::TZorbelProcessStack loaded;
+    loaded.SetLines(stack.Lines());
+    EXPECT_EQ(loaded.Lines().Lines(), topFirst);
+    plat::TStringList shown;
+    loaded.AppendTo(shown);
+    EXPECT_EQ(shown.Lines(), topFirst);
+    for (const char* page : {"c", "b", "a"}) {
+        ASSERT_TRUE(loaded.PopFrame());
+        EXPECT_EQ(loaded.ReadString("Stack.PageName", ""), page);
+        EXPECT_EQ(loaded.Frame.Lines(), (std::vector<std::string>{"Stack.CommandIndex=1", std::string("Stack.PageName=") + page}));
+    }
+    EXPECT_FALSE(loaded.PopFrame());
+    EXPECT_EQ(loaded.Count(), 0);
 }

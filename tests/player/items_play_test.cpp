@@ -205,10 +205,10 @@ TEST(PlayerItems, AClickOnAnItemMovesCallsOrKeepCallsItsPage) {
 
         p.Click(QPoint(120, 120));
         EXPECT_EQ(p.form->AccessControl->PageName(), c.page);
-        EXPECT_EQ(p.form->AccessControl->Stack->Lines.Count() > 0 ? 1 : 0, c.frames);
+        EXPECT_EQ(p.form->AccessControl->Stack->Count() > 0 ? 1 : 0, c.frames);
         EXPECT_EQ(p.Process().PlayerMode, pmReady);
         if (c.keep) {
-            const std::vector<std::string>& lines = p.form->AccessControl->Stack->Lines.Lines();
+            const std::vector<std::string> lines = p.form->AccessControl->Stack->Lines().Lines();
             for (const char* kept : {"Stack.PlayerMode=2", "Stack.WaitTime=5000", "Stack.WaitCancel.Timer=1",
                                      "Stack.WaitCancel.ActiveClick=1"})
                 EXPECT_NE(std::find(lines.begin(), lines.end(), kept), lines.end()) << kept;
@@ -287,7 +287,7 @@ TEST(PlayerItems, ATimedChoiceCountsDownThroughTheGaugeAndRunsOut) {
     // The gauge page was keep-called and has returned to the choices' wait.
     EXPECT_EQ(p.Process().PlayerMode, pmCommandWait);
     EXPECT_TRUE(p.Process().Timer);
-    EXPECT_EQ(p.form->AccessControl->Stack->Lines.Count(), 0);
+    EXPECT_EQ(p.form->AccessControl->Stack->Count(), 0);
     ASSERT_EQ(p.Items().Count(), 3);
     const QPoint gauge(5, 2);
     const QPoint choice(kW - 3, 55);

@@ -1,8 +1,11 @@
 // links: zplayer
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +18,22 @@
 
 using namespace player;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The largest single block this program allocates while counting is on.
+std::atomic<bool> countingBlocks{false};
+std::atomic<size_t> largestBlock{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    if (countingBlocks && size > largestBlock) largestBlock = size;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -347,3 +366,24 @@ TEST_F(Mag, MissingFileIsNotLoadedWithoutABox) {
 }
 
 }  // namespace
+
+TEST_F(Mag, AShortFileIsRefusedBeforeThePictureItClaimsIsAllocated) {
+    // 8192 x 8192 in 256 colours wants 64 MiB; its flag A alone needs 2 MiB of file. The file
+    // has a few hundred bytes.
+    MagFile m = Plain16();
+    m.colors256 = true;
+    m.right = 8191;
+    m.bottom = 8191;
+    const fs::path path = Write("short.mag", m.Bytes());
+    ASSERT_LT(fs::file_size(path), 1024u);
+    ASSERT_EQ(TM2BC().MMAG_GetBmpSize(path), 54u + 4 * 256 + 8192u * 8192u);
+    plat::TBitmap bitmap;
+    largestBlock = 0;
+    countingBlocks = true;
+    const bool loaded = TM2BC().LoadFromFile(path, bitmap);
+    countingBlocks = false;
+    EXPECT_FALSE(loaded);
+    EXPECT_LT(largestBlock.load(), size_t{1} << 20);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "Failed by MMAG_MagtoBmp");
+}

@@ -174,7 +174,7 @@ struct State {
         State s;
         TZorbelAccessControl& ac = *form.AccessControl;
         s.shown = form.Shown();
-        s.stack = ac.Stack->Lines.Lines();
+        s.stack = ac.Stack->Lines().Lines();
         s.values = ac.Variables->ValueList->Lines();
         s.texts = ac.Variables->TextList->Lines();
         s.items = form.ScreenControl->DescribeOverlayItems();
@@ -447,7 +447,7 @@ TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer)
 
     // A click calls the record menu and keeps the message's wait for the return.
     const QImage atWait = s.Shown();
-    const std::vector<std::string> stackAtWait = form.AccessControl->Stack->Lines.Lines();
+    const std::vector<std::string> stackAtWait = form.AccessControl->Stack->Lines().Lines();
     s.Click(kRecordArea.center());
     s.Tick();
     ASSERT_TRUE(s.ToStop());
@@ -462,7 +462,7 @@ TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer)
     EXPECT_EQ(s.media.Latest(plat::MediaUse::Sound)->path.filename(), "chime.wav");
     EXPECT_EQ(s.PageName(), "朝の丘");
     EXPECT_EQ(s.Process().PlayerMode, pmMessageWait);
-    EXPECT_EQ(form.AccessControl->Stack->Lines.Lines(), stackAtWait);
+    EXPECT_EQ(form.AccessControl->Stack->Lines().Lines(), stackAtWait);
     form.ScreenControl->Compose(0);
     form.ScreenControl->Present(0);
     // The picture is as it was. (The characters revealed so far are not: the menu's compose

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "core/archive/sfileex.h"
 #include "core/archive/sfileex_stream.h"
@@ -176,7 +180,7 @@ struct State {
         State s;
         player::TZorbelAccessControl& ac = *form.AccessControl;
         s.shown = form.Shown();
-        s.stack = ac.Stack->Lines.Lines();
+        s.stack = ac.Stack->Lines().Lines();
         s.book = ac.Commands->BookName;
         s.page = ac.Commands->PageName;
         s.index = ac.CommandIndex;
@@ -693,4 +697,92 @@ TEST(Settings, NoFolderNoFile) {
         form->AccessControl->DataFolder = p.folder / "gone";
     }
     EXPECT_FALSE(fs::exists(p.folder / "gone"));
+}
+
+TEST(DataFolderLinks, ALinkLeadingOutOfTheWorkIsNeitherWrittenNorRead) {
+    // The data folder "data" is a symbolic link: to a folder of the work it is the data folder,
+    // to one elsewhere nothing is written there nor read from there.
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "outside" : "inside");
+        Player p;
+        testutil::TempDir elsewhere;
+        const fs::path target = outside ? fs::path(elsewhere.path()) : p.folder / "real";
+        fs::create_directories(target);
+        fs::remove_all(p.data);
+        fs::create_directory_symlink(target, p.data);
+        WritePicture(target / "there.png", qRgb(1, 2, 3), 8, 8);
+        const std::string lines = SaveCtrl("AutoSave", "SaveCtrl.FileName=s.sav\r\n") +
+                                  SaveCtrl("Create", "SaveCtrl.FileName=v.sav\r\n") + SaveCtrl("Close", "") +
+                                  "GraphicDraw.FileName=there.png\r\n@GraphicDraw\r\n";
+        p.dialogs.Queue(plat::mrOk);
+        p.dialogs.Queue(plat::mrOk);
+        p.dialogs.Queue(plat::mrIgnore);
+        {
+            auto form = p.Start(p.WriteWork(Work("値", "DebugMode=1\r\n", Page("値", lines + "Wait.InputBreak=1\r\n@Wait\r\n"))));
+            if (outside) {
+                const std::vector<std::string> texts = p.BoxTexts();
+                ASSERT_EQ(texts.size(), 4u);
+                for (int i : {0, 1}) {
+                    EXPECT_EQ(p.dialogs.boxes[static_cast<size_t>(i)].kind, plat::MsgKind::Error);
+                    EXPECT_NE(texts[static_cast<size_t>(i)].find(sj("の場所は作品のフォルダの外にあるため、読み書きしません")),
+                              std::string::npos);
+                }
+                EXPECT_NE(texts[0].find("s.sav"), std::string::npos);
+                EXPECT_NE(texts[1].find("v.sav"), std::string::npos);
+                // The picture is not found, as if it were missing.
+                EXPECT_NE(texts[2].find(sj("画像ファイル「there.png」の読み込みに失敗しました")), std::string::npos);
+                EXPECT_EQ(texts[3], sj("画像「there.png」の読み込みができません"));
+                ASSERT_TRUE(form->DebugInfo);
+                EXPECT_NE(form->DebugInfo->NoteLines[form->DebugInfo->NoteLines.Count() - 1].find("v.sav"),
+                          std::string::npos);
+            } else {
+                EXPECT_TRUE(p.dialogs.boxes.empty()) << p.BoxTexts().front();
+            }
+            p.dialogs.boxes.clear();
+            form->close();
+            if (outside) {
+                // Nor the settings file when the play ends, and the user is told.
+                ASSERT_EQ(p.dialogs.boxes.size(), 1u);
+                EXPECT_NE(p.BoxTexts()[0].find("z_save00.svi"), std::string::npos);
+            }
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(target)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (outside)
+            EXPECT_EQ(names, (std::vector<std::string>{"there.png"}));
+        else
+            EXPECT_EQ(names, (std::vector<std::string>{"s.sav", "there.png", "v.sav", "z_save00.svi"}));
+    }
+}
+
+TEST(Settings, WritesThatFailAtTheEndAreShownWhileTheWindowCloses) {
+    // Files may not grow past a few bytes here, like a full disk: the settings file and a value
+    // file still open for writing are written when the window closes, and each failure is shown
+    // with its cause while the window can still show a box; the old files stay as they were.
+    Player p;
+    const std::string oldSettings = "mine=7\r\n";
+    testutil::WriteFileBytes((p.data / "z_save00.svi").string(), oldSettings);
+    auto form = p.Start(ValueWork(p, SaveCtrl("Create", "SaveCtrl.FileName=v.sav\r\n") +
+                                         SaveCtrl("SaveValue", "SaveCtrl.Key=k\r\nSaveCtrl.Value=1\r\n")));
+    ASSERT_TRUE(p.dialogs.boxes.empty()) << p.BoxTexts().front();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = oldSettings.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    form->close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    const std::vector<std::string> texts = p.BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string& text : texts) EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    EXPECT_NE(texts[0].find("z_save00.svi"), std::string::npos);
+    EXPECT_NE(texts[1].find("v.sav"), std::string::npos);
+    EXPECT_EQ(testutil::ReadFileBytes((p.data / "z_save00.svi").string()), oldSettings);
+    EXPECT_FALSE(fs::exists(p.data / "v.sav"));
+    // Closed once: taking the window down later writes nothing more and says nothing more.
+    form.reset();
+    EXPECT_EQ(p.dialogs.boxes.size(), 2u);
 }
