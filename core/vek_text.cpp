@@ -182,7 +182,9 @@ int TVekGraphic::RenderLine(std::string& text, int width, int baseline, bool dra
         }
         const std::string grown = run + text.substr(pos, len);
         const int grownWidth = Image->Canvas().TextWidth(grown);
-        if (x + grownWidth > width) break;  // the character stays for the next line
+        // The character stays for the next line, unless the line holds nothing yet: a character
+        // wider than the whole line is drawn cut, else it would start empty page after empty page.
+        if (x + grownWidth > width && (x > 0 || !run.empty())) break;
         run = grown;
         if (draw) PushStep(vsChar, x + grownWidth);
         pos += len;

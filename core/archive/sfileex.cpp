@@ -519,10 +519,12 @@ bool SFileEx_EntryComplete(const SatchelReader& reader) {
 
 SatchelReader::~SatchelReader() { SFileEx_CloseReader(*this); }
 
-int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader) {
-    SFileEx_CloseReader(reader);
-    reader.InflateState = kSatchelZReady;
-    reader.File.reset(OpenNative(path, "rb"));
+namespace {
+
+// Reads the archive from a stream just opened (or not) into the reader; a reader that could not
+// open is left closed and ready.
+int LoadOpenedArchive(SatchelReader& reader, std::FILE* file) {
+    reader.File.reset(file);
     if (!reader.File) return 0;
     if (!LoadArchive(reader)) {
         SFileEx_CloseReader(reader);
@@ -532,19 +534,20 @@ int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader)
     return 1;
 }
 
+}  // namespace
+
+int SFileEx_OpenReader(const std::filesystem::path& path, SatchelReader& reader) {
+    SFileEx_CloseReader(reader);
+    reader.InflateState = kSatchelZReady;
+    return LoadOpenedArchive(reader, OpenNative(path, "rb"));
+}
+
 int SFileEx_OpenReaderFromMemory(const void* data, size_t size, SatchelReader& reader) {
     SFileEx_CloseReader(reader);
     reader.InflateState = kSatchelZReady;
     if (!data || size == 0) return 0;
     // Opened for reading only: the bytes are never written through the stream.
-    reader.File.reset(::fmemopen(const_cast<void*>(data), size, "rb"));
-    if (!reader.File) return 0;
-    if (!LoadArchive(reader)) {
-        SFileEx_CloseReader(reader);
-        reader.InflateState = kSatchelZReady;
-        return 0;
-    }
-    return 1;
+    return LoadOpenedArchive(reader, ::fmemopen(const_cast<void*>(data), size, "rb"));
 }
 
 void SFileEx_CloseReader(SatchelReader& reader) {
