@@ -122,6 +122,18 @@ std::string NameOf(const QWidget* widget) {
     return name;
 }
 
+// Glyphs the font's ligatures save: "ff", "fi", "fl" become one glyph, "ffi" and "ffl" one for
+// three (paths in temporary folders hold such letters by chance).
+qsizetype LigatureSaving(QString text) {
+    qsizetype saved = 0;
+    for (const char* three : {"ffi", "ffl"}) {
+        saved += 2 * text.count(QLatin1String(three));
+        text.replace(QLatin1String(three), QStringLiteral("#"));
+    }
+    for (const char* two : {"ff", "fi", "fl"}) saved += text.count(QLatin1String(two));
+    return saved;
+}
+
 void ExpectRealGlyphs(const QString& text, const QFont& font, const std::string& where) {
     const QString shown = Shown(text);
     if (shown.trimmed().isEmpty()) return;
@@ -136,7 +148,8 @@ void ExpectRealGlyphs(const QString& text, const QFont& font, const std::string&
             EXPECT_NE(index, 0u) << "a missing glyph in " << Utf8(run.rawFont().familyName());
             ++glyphs;
         }
-    EXPECT_GE(glyphs, shown.size() - shown.count(QLatin1Char(' ')) - shown.count(QLatin1Char('\n')));
+    EXPECT_GE(glyphs, shown.size() - shown.count(QLatin1Char(' ')) - shown.count(QLatin1Char('\n')) -
+                          LigatureSaving(shown));
 }
 
 // Every text of the window, shown or on a page not shown now.
