@@ -84,7 +84,7 @@ Engine& TheEngine() {
 
 // What a refused save must not change, as text.
 std::string PlayState(Engine& engine) {
-    std::string state = engine.access.Stack->Lines.Text() + engine.access.Variables->ValueList->Text() +
+    std::string state = engine.access.Stack->Lines().Text() + engine.access.Variables->ValueList->Text() +
                         engine.access.Variables->TextList->Text();
     state += engine.music.MusicName + "|" + std::to_string(engine.music.MusicVolume) + "|" +
              std::to_string(engine.music.SoundVolume) + "\n";
