@@ -16,6 +16,7 @@
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -255,6 +256,13 @@ void Screenshot(QWidget& window, const std::string& file) {
 // The whole look: glyphs once, then the placement on each page of each tab widget and stack.
 void Inspect(QWidget& window, const std::string& name) {
     SCOPED_TRACE(name);
+    // On an X server the window's size comes back from the server; on a busy machine that may
+    // be after the first look, so the layout is settled on the size the window has for good.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window)) << name << " never reached the screen";
+    }
+    QApplication::processEvents();
+    if (window.layout() != nullptr) window.layout()->activate();
     QApplication::processEvents();
     CheckGlyphs(window, name);
     EXPECT_LE(window.width(), 1024) << name << " is wider than the screen";
