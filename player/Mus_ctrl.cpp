@@ -89,10 +89,8 @@ void TMusicCtrl::Update() {
 }
 
 void TMusicCtrl::StopMusic() {
-    if (!MusicEnabled || !MusicPlaying) return;
-    MusicPlayer->Stop();
-    MusicPlaying = false;
-    LoopCount = 0;
+    // While music is switched off the remembered music stays, to play when it is switched on.
+    if (MusicEnabled && MusicPlaying) ForgetMusic();
 }
 
 void TMusicCtrl::ForgetMusic() {

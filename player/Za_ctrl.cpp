@@ -228,11 +228,6 @@ size_t MagBmpSize(std::span<const uint8_t> file) {
     return check == HeaderCheck::Good || check == HeaderCheck::Short ? m.BmpSize() : 0;
 }
 
-bool MagAreasFit(std::span<const uint8_t> head, uint64_t fileSize) {
-    MagHeader m;
-    return CheckHeader(head, m, fileSize) == HeaderCheck::Good;
-}
-
 bool MagToBmp(std::span<const uint8_t> file, std::span<uint8_t> buffer) {
     MagHeader m;
     if (CheckHeader(file, m, file.size()) != HeaderCheck::Good) return false;
@@ -250,19 +245,20 @@ int TM2BC::MMAG_MagtoBmp(const std::filesystem::path& path, std::span<uint8_t> b
 }
 
 bool TM2BC::LoadToStream(const std::filesystem::path& path, plat::TStream& stream) const {
-    const std::vector<uint8_t> head = ReadHead(path);
-    const size_t size = MagBmpSize(head);
-    if (size == 0) return false;
-    // A file too short for the flag and pixel areas its header names is refused before a
-    // picture of the size it claims is allocated: a few hundred bytes can claim 64 MiB.
+    // The header is checked against the whole file's size: a file too short for the flag and
+    // pixel areas its header names is refused before a picture of the size it claims is
+    // allocated (a few hundred bytes can claim 64 MiB).
     const int64_t fileSize = plat::FileSize(path);
+    MagHeader m;
+    const HeaderCheck check = CheckHeader(ReadHead(path), m, fileSize >= 0 ? static_cast<uint64_t>(fileSize) : 0);
+    if (check != HeaderCheck::Good && check != HeaderCheck::Short) return false;
     std::vector<uint8_t> bitmap;
-    if (fileSize >= 0 && MagAreasFit(head, static_cast<uint64_t>(fileSize))) bitmap.resize(size);
+    if (check == HeaderCheck::Good) bitmap.resize(m.BmpSize());
     if (bitmap.empty() || MMAG_MagtoBmp(path, bitmap) != 0) {
         plat::Dialogs().MessageDlg("Failed by MMAG_MagtoBmp", plat::MsgKind::Warning, plat::mbOK);
         return false;
     }
-    stream.WriteBuffer(bitmap.data(), static_cast<int64_t>(size));
+    stream.WriteBuffer(bitmap.data(), static_cast<int64_t>(bitmap.size()));
     return true;
 }
 

@@ -48,9 +48,6 @@ public:
 // file and a buffer of at least MagBmpSize bytes, and refuses any file whose data would be
 // read outside itself or whose copy references point before the picture's first unit.
 size_t MagBmpSize(std::span<const uint8_t> file);
-// Whether a file of fileSize bytes, whose head is given, holds the flag and pixel areas its
-// header names: what MagToBmp would read lies inside it.
-bool MagAreasFit(std::span<const uint8_t> head, uint64_t fileSize);
 bool MagToBmp(std::span<const uint8_t> file, std::span<uint8_t> buffer);
 
 inline constexpr char kNoEntry[] = "No Entry";

@@ -165,30 +165,6 @@ void FailInflate(SatchelReader& r) {
     r.InflateState = kSatchelZFailed;
 }
 
-// Past a program's first bytes: the archive starts after a "+" that follows more than 200 "-".
-// Read in blocks, since the program in front may be several megabytes.
-bool SkipPrefix(std::FILE* f) {
-    int64_t pos = Tell(f);
-    if (pos < 0) return false;
-    char block[16384];
-    int run = 0;
-    for (;;) {
-        const size_t n = std::fread(block, 1, sizeof block, f);
-        if (n == 0) return false;
-        for (size_t i = 0; i < n; ++i) {
-            const char c = block[i];
-            if (c == '+' && run > kPrefixRun) return SeekTo(f, pos + static_cast<int64_t>(i) + 1);
-            run = (c == '-') ? run + 1 : 0;
-        }
-        pos += static_cast<int64_t>(n);
-    }
-}
-
-// The first bytes of a program a self-running package may begin with: "MZ", or an ELF file.
-bool IsProgramStart(const char* bytes, size_t n) {
-    return (n >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') || (n >= 4 && std::memcmp(bytes, kElfStart, 4) == 0);
-}
-
 struct OpenContext {
     std::FILE* f;
     int64_t fileSize;
@@ -272,8 +248,8 @@ bool LoadArchive(SatchelReader& r) {
     if (ctx.fileSize < 0) return false;
     char id[kIdSize];
     if (!ReadExact(f, id, kIdSize)) return false;
-    if (IsProgramStart(id, kIdSize)) {
-        if (!SkipPrefix(f)) return false;
+    if (SFileEx_StartsAsProgram(std::string_view(id, kIdSize))) {
+        if (!SFileEx_SkipProgramPrefix(f)) return false;
     } else if (!SeekTo(f, 0)) {
         return false;
     }
@@ -635,12 +611,34 @@ bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string
     return ReadExact(f.get(), head.data(), head.size()) && head == text;
 }
 
+// Read in blocks, since the program in front may be several megabytes.
+bool SFileEx_SkipProgramPrefix(std::FILE* f) {
+    int64_t pos = Tell(f);
+    if (pos < 0) return false;
+    char block[16384];
+    int run = 0;
+    for (;;) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (n == 0) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = block[i];
+            if (c == '+' && run > kPrefixRun) return SeekTo(f, pos + static_cast<int64_t>(i) + 1);
+            run = (c == '-') ? run + 1 : 0;
+        }
+        pos += static_cast<int64_t>(n);
+    }
+}
+
+bool SFileEx_StartsAsProgram(std::string_view bytes) {
+    return bytes.starts_with("MZ") || bytes.starts_with(kElfStart);
+}
+
 bool SFileEx_FileStartsWithProgram(const std::filesystem::path& path) {
     const SatchelFile f(OpenNative(path, "rb"));
     if (!f) return false;
     char head[4] = {};
     const size_t n = std::fread(head, 1, sizeof head, f.get());
-    return IsProgramStart(head, n);
+    return SFileEx_StartsAsProgram(std::string_view(head, n));
 }
 
 // ================= writer =================

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,11 @@ bool SFileEx_FileStartsWith(const std::filesystem::path& path, const std::string
 // Whether the file begins as a program that a self-running package may have in front: "MZ" or
 // "\x7fELF". Whether an archive stands behind it only SFileEx_OpenReader tells.
 bool SFileEx_FileStartsWithProgram(const std::filesystem::path& path);
+// The same on a file's first bytes (at least four for an ELF program).
+bool SFileEx_StartsAsProgram(std::string_view bytes);
+// Reads on from f's position past the program in front of an archive: up to and including a
+// "+" that follows more than 200 "-". False when there is none.
+bool SFileEx_SkipProgramPrefix(std::FILE* f);
 
 // Writer.
 void SFileEx_InitWriter(SatchelWriter& writer);

@@ -112,9 +112,7 @@ unsigned ExecutableMode(unsigned mode) {
 }
 
 bool IsUsableStub(const std::string& bytes) {
-    const bool dos = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
-    const bool elf = bytes.size() >= 4 && bytes.compare(0, 4, "\x7f" "ELF") == 0;
-    if (!dos && !elf) return false;
+    if (!core::SFileEx_StartsAsProgram(bytes)) return false;
     int dashes = 0;
     for (const char c : bytes) {
         if (c == '+' && dashes > 200) return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/archive/sfileex.h"
 #include "platform/streams.h"
 
 namespace tools::port {
@@ -20,7 +21,6 @@ constexpr size_t kCopyBlock = 2048;
 constexpr size_t kIdSize = 8;
 constexpr size_t kCommentSize = 256;
 constexpr size_t kNameSize = 256;
-constexpr int kPrefixRun = 200;  // a "+" ends an executable prefix only after more "-" than this
 constexpr char kDefaultId[] = "SATCHEL";
 constexpr char kDefaultComment[] = "Create by \"Satchel file unit Rev.8f\"";
 
@@ -79,12 +79,13 @@ std::FILE* PrivateTempFile(const std::filesystem::path& folder) {
     return std::tmpfile();
 }
 
-// From the position to the end of from.
-bool CopyFileBytesFrom(std::FILE* from, std::FILE* to) {
+// From the position to the end of from, each block handed to write (false stops the copy).
+template <class Write>
+bool CopyRest(std::FILE* from, Write&& write) {
     char block[kCopyBlock];
     for (;;) {
         const size_t got = std::fread(block, 1, sizeof block, from);
-        if (got > 0 && !WriteExact(to, block, got)) return false;
+        if (got > 0 && !write(block, got)) return false;
         if (got < sizeof block) return !std::ferror(from);
     }
 }
@@ -118,14 +119,6 @@ void CloseWriterFiles(SFile8Writer& writer) {
     CloseTempFiles(writer);
 }
 
-bool CopyStream(std::FILE* from, SFile8Writer& writer) {
-    char block[kCopyBlock];
-    for (;;) {
-        const size_t got = std::fread(block, 1, sizeof block, from);
-        if (got > 0 && SFile8_WriteEntry(block, 1, got, writer) != got) return false;
-        if (got < sizeof block) return !std::ferror(from);
-    }
-}
 
 }  // namespace
 
@@ -183,16 +176,6 @@ int LoadArchive(SFile8Reader& reader) {
     return 1;
 }
 
-// Past the executable prefix: the archive starts after a "+" that follows more than 200 "-".
-bool SkipExePrefix(std::FILE* f) {
-    int run = 0;
-    for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
-        if (c == '+' && run > kPrefixRun) return true;
-        run = (c == '-') ? run + 1 : 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 int SFile8_OpenReader(const std::filesystem::path& path, SFile8Reader& reader) {
@@ -206,7 +189,7 @@ int SFile8_OpenReaderAfterExe(const std::filesystem::path& path, SFile8Reader& r
     SFile8_CloseReader(reader);
     reader.File.reset(std::fopen(path.c_str(), "rb"));
     if (!reader.File) return 0;
-    if (!SkipExePrefix(reader.File.get())) {
+    if (!core::SFileEx_SkipProgramPrefix(reader.File.get())) {
         SFile8_CloseReader(reader);
         return 0;
     }
@@ -432,7 +415,10 @@ int SFile8_AddEntryFromStream(SFile8Writer& writer, plat::TStream& stream, const
 int SFile8_AddFile(SFile8Writer& writer, const std::filesystem::path& file, const std::string& name) {
     const core::SatchelFile in(std::fopen(file.c_str(), "rb"));
     if (!in || !SFile8_BeginEntry(writer, name)) return 0;
-    if (!CopyStream(in.get(), writer)) writer.Failed = true;
+    const bool copied = CopyRest(in.get(), [&writer](const char* block, size_t n) {
+        return SFile8_WriteEntry(block, 1, n, writer) == n;
+    });
+    if (!copied) writer.Failed = true;
     return SFile8_EndEntry(writer);
 }
 
@@ -443,7 +429,9 @@ int SFile8_WriteExeStub(SFile8Writer& writer, const std::filesystem::path& stubP
     char separator[256];
     std::memset(separator, '-', 255);
     separator[255] = '+';
-    if (!CopyFileBytesFrom(stub.get(), writer.File.get()) || !WriteExact(writer.File.get(), separator, sizeof separator)) {
+    std::FILE* out = writer.File.get();
+    const bool copied = CopyRest(stub.get(), [out](const char* block, size_t n) { return WriteExact(out, block, n); });
+    if (!copied || !WriteExact(out, separator, sizeof separator)) {
         writer.Failed = true;
         return 0;
     }
