@@ -1,5 +1,6 @@
 // The main window's picture, layer, variable, string-input, wait and system commands.
 #include <QEvent>
+#include <QTimerEvent>
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
@@ -16,6 +17,12 @@ namespace player {
 namespace keys = core::cmdkeys;
 
 namespace {
+
+// How long the window waits for a window manager to frame it where it asked: 40 ms steps for
+// 6 s, plenty for a busy machine; a manager that keeps moving it is asked a few times, not fought.
+constexpr int kFrameWatchInterval = 40;
+constexpr int kFrameWatchTicks = 150;
+constexpr int kFrameWatchTries = 5;
 
 // The effect number of an effect word; -1 for "None", "ZoomUp", "ZoomDown" and anything else.
 int EffectNumber(const std::string& word) {
@@ -250,21 +257,42 @@ void TfrmMain::PlaceWindow(int left, int top) {
     move(at);
     QWindow* window = windowHandle();
     if (!window) return;
-    // The settings keep the frame's place. A window the window manager has not framed yet is
-    // placed by its client area, so the frame is put there again once it is framed.
+    // The settings keep the frame's place, which is watched until the window manager has framed
+    // the window there.
     window->setFramePosition(at);
-    pendingFrame_ = window->frameMargins().isNull() ? std::optional<QPoint>(at) : std::nullopt;
+    pendingFrame_ = at;
+    frameWatchTicks_ = 0;
+    frameWatchTries_ = 0;
+    frameWatchSeen_ = 0;
+    if (!frameWatch_) frameWatch_ = startTimer(kFrameWatchInterval);
 }
 
-void TfrmMain::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A window manager activates a window once it has framed it.
-    if (event->type() != QEvent::ActivationChange || !pendingFrame_ || !windowHandle() ||
-        windowHandle()->frameMargins().isNull())
+void TfrmMain::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != frameWatch_) {
+        QWidget::timerEvent(event);
         return;
-    const QPoint wanted = *pendingFrame_;
+    }
+    // A window manager frames a window (again after full screen) in its own time and may first
+    // take a position for the inner area's, telling of its frame only through the frame's
+    // extents, which reach the window as no event of its own. The frame is put in place again
+    // until it has stood there on two looks in a row; without a window manager no frame comes.
+    QWindow* window = windowHandle();
+    bool done = FullScreen || !pendingFrame_ || !window || ++frameWatchTicks_ >= kFrameWatchTicks;
+    if (!done && !window->frameMargins().isNull()) {
+        if (window->framePosition() == *pendingFrame_) {
+            done = ++frameWatchSeen_ >= 2;
+        } else if (frameWatchTries_ < kFrameWatchTries) {
+            frameWatchSeen_ = 0;
+            window->setFramePosition(*pendingFrame_);
+            ++frameWatchTries_;
+        } else {
+            done = true;
+        }
+    }
+    if (!done) return;
+    killTimer(frameWatch_);
+    frameWatch_ = 0;
     pendingFrame_.reset();
-    if (windowHandle()->framePosition() != wanted) windowHandle()->setFramePosition(wanted);
 }
 
 QPoint KeepTitleBarInside(const QRect& frame, int titleHeight, const plat::ScreenArea& area) {

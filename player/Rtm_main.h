@@ -137,7 +137,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     using THandler = int (TfrmMain::*)(const core::TZorbelCommand&);
@@ -158,6 +158,10 @@ private:
     TProgramSelf self_;
     QPoint windowedPos_;                 // where the frame stood before full screen
     std::optional<QPoint> pendingFrame_;  // where the frame goes once the window is framed
+    int frameWatch_ = 0;                  // timer that looks for the window manager's frame
+    int frameWatchTicks_ = 0;
+    int frameWatchTries_ = 0;
+    int frameWatchSeen_ = 0;
     QImage shown_;
     int framesShown_ = 0;
     bool closeWritten_ = false;

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +161,16 @@ TEST(PlayerWindow, UnderAWindowManagerTheFrameKeepsItsPlace) {
         manager.start(openbox, {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(manager.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor(WindowManagerRuns, 10000)) << "openbox takes the screen";
+        // openbox announces itself before it is ready, and a window mapped in between is never
+        // framed: a probe window is mapped until one is.
+        bool managing = false;
+        for (int attempt = 0; attempt < 10 && !managing; ++attempt) {
+            QWidget probe;
+            probe.resize(100, 100);
+            probe.show();
+            managing = QTest::qWaitFor([&] { return probe.windowHandle()->frameMargins().top() > 0; }, 3000);
+        }
+        ASSERT_TRUE(managing) << "openbox frames a window";
         QProcess checks;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZORBEL_UNDER_WM"), QStringLiteral("1"));
@@ -180,9 +192,11 @@ TEST(PlayerWindow, UnderAWindowManagerTheFrameKeepsItsPlace) {
         const char* what;
         std::string settings;
         QPoint frame;
+        bool innerAreaPlaced;  // the manager first puts the inner area where the frame belongs
     } cases[] = {
-        {"saved inside", Place(150, 100), {150, 100}},
-        {"saved with the title bar above the screen", Place(-1, -20), available.topLeft()},
+        {"saved inside", Place(150, 100), {150, 100}, false},
+        {"saved with the title bar above the screen", Place(-1, -20), available.topLeft(), false},
+        {"the inner area put at the frame's place on leaving", Place(-1, -20), available.topLeft(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +209,11 @@ TEST(PlayerWindow, UnderAWindowManagerTheFrameKeepsItsPlace) {
         form->EnterFullScreen();
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->geometry() == form->screen()->geometry(); }, 5000));
         form->LeaveFullScreen();
+        if (c.innerAreaPlaced) {
+            // What a busy window manager may do while it frames the window again: the title bar
+            // would sit above the screen.
+            form->windowHandle()->setPosition(before.topLeft());
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() == before; }, 5000))
             << form->frameGeometry().x() << "," << form->frameGeometry().y() << " " << form->frameGeometry().width()
             << "x" << form->frameGeometry().height();
