@@ -1,8 +1,8 @@
 // links: zbind Qt6::Test
 // A self-running package as a reader meets it, on a real X server: the package utility makes one
 // of the sample through its window; the file, copied alone into an empty folder and started with
-// no argument, shows the work's opening, and a save made through the sample's record menu lands
-// in that copy's own data folder; a second copy elsewhere, named without an extension, keeps its
+// no argument, extracts the work's music and sounds into that copy's own data folder and shows
+// the work's opening, and a save made through the sample's record menu lands there too; a second copy elsewhere, named without an extension, keeps its
 // data apart. Runs under xvfb-run (registered in this folder's CMakeLists.txt) and needs xdotool
 // to click as a reader would; elsewhere it is skipped.
 #include <gtest/gtest.h>
@@ -62,10 +62,11 @@ public:
         process_.waitForFinished(kPatience);
     }
 
-    bool FindWindow() {
-        if (!process_.waitForStarted(kPatience)) return false;
+    bool Started() { return process_.waitForStarted(kPatience); }
+    // The window whose title is the work's.
+    bool FindWindow(const QString& title) {
         window_ = RunXdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(process_.processId())})
+                              QStringLiteral("--pid"), QString::number(process_.processId()), QStringLiteral("--name"), title})
                       .section(QLatin1Char('\n'), 0, 0);
         return !window_.isEmpty();
     }
@@ -142,22 +143,27 @@ TEST(SelfRunningPackage, StartedAloneFromAnEmptyFolderItPlaysAndKeepsItsOwnData)
         const fs::path program = folder / c.name;
         fs::copy_file(package, program);
         Reader reader(program, dir / "elsewhere");
-        ASSERT_TRUE(reader.FindWindow());
+        ASSERT_TRUE(reader.Started());
+        // The work extracts its music and sounds: Yes to the folder they and the saves need.
+        ASSERT_TRUE(reader.AnswerBoxWithReturn()) << "no question about the data folder";
+        const QString title = QStringLiteral("見本作品「丘の上の一日」");
+        ASSERT_TRUE(reader.FindWindow(title));
+        for (const char* extracted : {"theme.mid", "chime.wav", "step.wav"})
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / c.dataFolder / extracted); }, kPatience)) << extracted;
 
         // The opening picture, with the record button over its top right corner.
         const QRect belowButton(0, 40, 640, 300), button(488, 8, 144, 20);
         ASSERT_TRUE(reader.WaitUntilShown([&](const QImage& shown) {
             return Differing(shown, opening, belowButton) == 0 && Differing(shown, opening, button) > 50;
         })) << "the opening is not shown";
-        EXPECT_EQ(reader.Title(), QStringLiteral("見本作品「丘の上の一日」"));
+        EXPECT_EQ(reader.Title(), title);
 
-        // Record menu, "セーブする", and Yes to the folder the save needs.
+        // Record menu and "セーブする": the folder is there already.
         reader.Click(560, 18);
         const QRect choices(240, 120, 160, 60);
         ASSERT_TRUE(reader.WaitUntilShown([&](const QImage& shown) { return Differing(shown, opening, choices) > 100; }))
             << "the record menu does not open";
         reader.Click(290, 130);
-        ASSERT_TRUE(reader.AnswerBoxWithReturn()) << "no question about the data folder";
         const fs::path save = folder / c.dataFolder / "save1.sav";
         EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(save); }, kPatience)) << save;
         EXPECT_TRUE(reader.Running());
