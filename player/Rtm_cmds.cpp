@@ -18,10 +18,11 @@ namespace keys = core::cmdkeys;
 
 namespace {
 
-// How long the window waits for a window manager to frame it where it asked: 40 ms steps for
-// 6 s, plenty for a busy machine; a manager that keeps moving it is asked a few times, not fought.
-constexpr int kFrameWatchInterval = 40;
-constexpr int kFrameWatchTicks = 150;
+// How long the window waits for a window manager to frame it where it asked: 100 ms steps for
+// 5 s, plenty for a busy machine and few wake-ups where no manager runs; a manager that keeps
+// moving it is asked a few times, not fought.
+constexpr int kFrameWatchInterval = 100;
+constexpr int kFrameWatchTicks = 50;
 constexpr int kFrameWatchTries = 5;
 
 // The effect number of an effect word; -1 for "None", "ZoomUp", "ZoomDown" and anything else.
