@@ -283,8 +283,11 @@ void TfrmMain::timerEvent(QTimerEvent* event) {
         if (window->framePosition() == *pendingFrame_) {
             done = ++frameWatchSeen_ >= 2;
         } else if (frameWatchTries_ < kFrameWatchTries) {
+            // With the frame known, the inner area is moved where the frame's place puts it: a
+            // frame place equal to where the inner area stands reaches the manager as no move.
             frameWatchSeen_ = 0;
-            window->setFramePosition(*pendingFrame_);
+            const QMargins margins = window->frameMargins();
+            window->setPosition(*pendingFrame_ + QPoint(margins.left(), margins.top()));
             ++frameWatchTries_;
         } else {
             done = true;

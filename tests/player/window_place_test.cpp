@@ -196,7 +196,8 @@ TEST(PlayerWindow, UnderAWindowManagerTheFrameKeepsItsPlace) {
     } cases[] = {
         {"saved inside", Place(150, 100), {150, 100}, false},
         {"saved with the title bar above the screen", Place(-1, -20), available.topLeft(), false},
-        {"the inner area put at the frame's place on leaving", Place(-1, -20), available.topLeft(), true},
+        {"the inner area put at the frame's place on leaving", Place(150, 100), {150, 100}, true},
+        {"the inner area put at the frame's place on leaving, at the screen's corner", Place(-1, -20), available.topLeft(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,8 +211,9 @@ TEST(PlayerWindow, UnderAWindowManagerTheFrameKeepsItsPlace) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->geometry() == form->screen()->geometry(); }, 5000));
         form->LeaveFullScreen();
         if (c.innerAreaPlaced) {
-            // What a busy window manager may do while it frames the window again: the title bar
-            // would sit above the screen.
+            // What a busy window manager may do while it frames the window again. The frame then
+            // stands where the inner area should, and asking for the frame's place again is no
+            // move to the manager.
             form->windowHandle()->setPosition(before.topLeft());
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() == before; }, 5000))
