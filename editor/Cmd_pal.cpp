@@ -188,9 +188,15 @@ bool TCommandPalette::EditRem(QWidget*, core::TZorbelCommand& command) {
 
 void TCommandPalette::CenterDialog(const QWidget* owner, QWidget& dialog) {
     if (owner == nullptr) return;
-    const int left = owner->x() + owner->width() / 2 - dialog.width() / 2;
-    const int top = owner->y() + owner->height() / 2 - dialog.height() / 2;
-    dialog.move(std::max(left, 0), std::max(top, 0));
+    // Windows are centred with their frames, title bar included. A dialog not yet framed by the
+    // window manager is taken to get the frame its owner has, and moves by its inner area.
+    const QRect ownerFrame = owner->frameGeometry();
+    const bool framed = dialog.frameGeometry().size() != dialog.size();
+    const QSize frame = framed ? dialog.frameGeometry().size() : dialog.size() + ownerFrame.size() - owner->size();
+    const int left = ownerFrame.x() + ownerFrame.width() / 2 - frame.width() / 2;
+    const int top = ownerFrame.y() + ownerFrame.height() / 2 - frame.height() / 2;
+    const QPoint frameAt(std::max(left, 0), std::max(top, 0));
+    dialog.move(framed ? frameAt : frameAt + owner->geometry().topLeft() - ownerFrame.topLeft());
 }
 
 namespace {
