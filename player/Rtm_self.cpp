@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/archive/sfileex.h"
-#include "player/Za_ctrl.h"
 
 namespace player {
 
@@ -36,14 +35,6 @@ std::filesystem::path FolderNamedAfter(const std::filesystem::path& path, const 
     folder.replace_extension();
     if (folder == path || (!programFile.empty() && SameFile(folder, programFile))) folder += kCollisionSuffix;
     return folder;
-}
-
-bool TZorbelAccessControl::OpenBuiltInLibrary(std::span<const uint8_t> library) {
-    CloseLibrary();
-    if (library.size() < 6 || std::memcmp(library.data(), "QY3LIB", 6) != 0 ||
-        !core::SFileEx_OpenReaderFromMemory(library.data(), library.size(), LibraryReader))
-        return false;
-    return ImportLibraryBooks();
 }
 
 }  // namespace player

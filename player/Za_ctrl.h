@@ -91,7 +91,7 @@ public:
     void ExtractEntry(int index);
     void CloseDocument();
     bool OpenLibrary(const std::filesystem::path& path);
-    // The same on the library built into the program (Rtm_self.cpp).
+    // The same on the library built into the program.
     bool OpenBuiltInLibrary(std::span<const uint8_t> library);
     bool ImportLibraryBooks();
     void CloseLibrary();

@@ -1,5 +1,6 @@
 // The access controller's part of the Za_ctrl unit (the MAG decoder is in Za_ctrl.cpp).
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "core/archive/sfileex_stream.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr char kSystemBook[] = "_system";
 constexpr char kLibraryDocument[] = "system.zf3";
+constexpr char kLibraryId[] = "QY3LIB";
 constexpr char kPackageDocument[] = "zorbel.zf3";
 
 bool ExtensionIs(const std::string& name, const char* ext) { return plat::SameText(plat::ExtractFileExt(name), ext); }
@@ -179,7 +181,16 @@ void TZorbelAccessControl::CloseDocument() {
 
 bool TZorbelAccessControl::OpenLibrary(const std::filesystem::path& path) {
     CloseReader(LibraryReader);
-    if (!core::SFileEx_FileStartsWith(path, "QY3LIB") || !core::SFileEx_OpenReader(path, LibraryReader)) return false;
+    if (!core::SFileEx_FileStartsWith(path, kLibraryId) || !core::SFileEx_OpenReader(path, LibraryReader)) return false;
+    return ImportLibraryBooks();
+}
+
+bool TZorbelAccessControl::OpenBuiltInLibrary(std::span<const uint8_t> library) {
+    CloseReader(LibraryReader);
+    const std::string_view id(kLibraryId);
+    if (library.size() < id.size() || std::memcmp(library.data(), id.data(), id.size()) != 0 ||
+        !core::SFileEx_OpenReaderFromMemory(library.data(), library.size(), LibraryReader))
+        return false;
     return ImportLibraryBooks();
 }
 

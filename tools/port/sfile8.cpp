@@ -92,15 +92,12 @@ bool CopyRest(std::FILE* from, Write&& write) {
 
 bool CopyFileBytes(std::FILE* from, std::FILE* to, uint64_t expected) {
     if (!SeekTo(from, 0)) return false;
-    char block[kCopyBlock];
     uint64_t copied = 0;
-    for (;;) {
-        const size_t got = std::fread(block, 1, sizeof block, from);
-        if (got > 0 && !WriteExact(to, block, got)) return false;
-        copied += got;
-        if (got < sizeof block) break;
-    }
-    return !std::ferror(from) && copied == expected;
+    const bool whole = CopyRest(from, [to, &copied](const char* block, size_t n) {
+        copied += n;
+        return WriteExact(to, block, n);
+    });
+    return whole && copied == expected;
 }
 
 // Closes the temporary files and removes those that have names.
@@ -118,7 +115,6 @@ void CloseWriterFiles(SFile8Writer& writer) {
     writer.File.reset();
     CloseTempFiles(writer);
 }
-
 
 }  // namespace
 
