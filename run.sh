@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev zlib1g-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-mixer-dev timgm6mb-soundfont
-          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth xdotool openbox)
+          fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n xvfb xauth xdotool openbox xdg-utils)
 
 install_packages() {
   local missing=()

@@ -17,7 +17,10 @@ void PutBe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: inserting the literal as a range makes GCC warn of an overflow that cannot happen.
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // MIDI's variable-length quantity: seven bits a byte, most significant first.
 void PutVarLen(std::vector<uint8_t>& out, uint32_t value) {

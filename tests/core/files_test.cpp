@@ -5,16 +5,20 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/zorbel_file.h"
 #include "platform/errors.h"
@@ -31,6 +35,25 @@ using namespace plat;
 using testutil::sj;
 
 namespace {
+
+// Runs `work` on a thread that file permissions bind as they bind an ordinary user, so that a
+// read-only folder is read-only even where the tests run as the superuser (as CI does).
+// Capabilities belong to a thread: the rest of the test program keeps its own. Returns false
+// when the thread could not give them up.
+bool RunWithoutOverridingPermissions(const std::function<void()>& work) {
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0) return;
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        if (syscall(SYS_capset, &header, data) != 0) return;
+        dropped = true;
+        work();
+    }).join();
+    return dropped;
+}
 
 // Names of the files in a folder, to see that no temporary file stayed behind.
 std::vector<std::string> Names(const fs::path& folder) {
@@ -404,7 +427,6 @@ TEST(ReplaceFile, AFolderNoFileCanBeMadeInIsRefusedWithItsCause) {
 }
 
 TEST(ReplaceFile, ReadOnlyFolderIsRefusedWithItsCause) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
     testutil::TempDir dir;
     const fs::path folder = fs::path(dir.path()) / "locked";
     fs::create_directories(folder);
@@ -412,9 +434,19 @@ TEST(ReplaceFile, ReadOnlyFolderIsRefusedWithItsCause) {
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     core::TZorbelFile doc;
     doc.New();
-    EXPECT_THROW(doc.SaveToFile(folder / "doc.zf3"), EFCreateError);
+    std::string refused;
+    const bool ran = RunWithoutOverridingPermissions([&] {
+        try {
+            doc.SaveToFile(folder / "doc.zf3");
+        } catch (const EFCreateError& e) {
+            refused = e.Shown().toStdString();
+        }
+    });
     chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(ran);
+    EXPECT_NE(refused.find("を作成できません（"), std::string::npos) << refused;
     EXPECT_EQ(testutil::ReadFileBytes((folder / "doc.zf3").string()), "old");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"doc.zf3"});
 }
 
 TEST(Services, GuardsRestoreWhatTheyReplacedInAnyOrder) {
