@@ -268,6 +268,14 @@ TEST(Setup, TheDefaultApplicationLineIsSetAndEverythingElseKept) {
         {"a header without its line end", "[Default Applications]", "[Default Applications]\n" + ours + "\n"},
         {"a type that only begins like ours", "[Default Applications]\napplication/x-zf3filex=c.desktop\n",
          "[Default Applications]\napplication/x-zf3filex=c.desktop\n" + ours + "\n"},
+        // Desktops take the last line of a key, across groups of the same name: each one is set.
+        {"our type given twice in the group",
+         "[Default Applications]\n" + ours + "\ntext/plain=a.desktop\napplication/x-zf3file=old.desktop\n",
+         "[Default Applications]\n" + ours + "\ntext/plain=a.desktop\n" + ours + "\n"},
+        {"our type in a second group of the same name",
+         "[Default Applications]\ntext/plain=a.desktop\n[Added Associations]\n[Default Applications]\n"
+         "application/x-zf3file=old.desktop",
+         "[Default Applications]\ntext/plain=a.desktop\n[Added Associations]\n[Default Applications]\n" + ours},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -252,31 +252,42 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
         start = end;
     }
     const auto content = [](const std::string& line) { return plat::TrimmedView(line); };
-    size_t section = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (content(lines[i]) == kDefaultSection) {
-            section = i;
-            break;
-        }
-    if (section == lines.size()) {
-        std::string out = text;
-        if (!out.empty() && out.back() != '\n') out += '\n';
-        return out + kDefaultSection + "\n" + entry + "\n";
-    }
-    size_t insertAt = section + 1;
-    for (size_t i = section + 1; i < lines.size(); ++i) {
+    // Desktops read groups of the same name as one group and take the last line that gives a
+    // key, so every line that gives our type is set: none of them may keep the old program.
+    size_t section = lines.size();  // the first [Default Applications]
+    size_t insertAt = 0;            // after that group's last entry
+    bool inGroup = false, inFirstGroup = false, replaced = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = content(lines[i]);
-        if (!line.empty() && line.front() == '[') break;
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == kDefaultSection;
+            inFirstGroup = inGroup && section == lines.size();
+            if (inFirstGroup) {
+                section = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!inGroup) continue;
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos && plat::TrimmedView(line.substr(0, eq)) == mimeType) {
             const bool crlf = lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "\r\n") == 0;
             const bool lf = !lines[i].empty() && lines[i].back() == '\n';
             lines[i] = entry + (crlf ? "\r\n" : lf ? "\n" : "");
-            std::string out;
-            for (const std::string& l : lines) out += l;
-            return out;
+            replaced = true;
+        } else if (inFirstGroup && !line.empty()) {
+            insertAt = i + 1;
         }
-        if (!line.empty()) insertAt = i + 1;
+    }
+    if (replaced) {
+        std::string out;
+        for (const std::string& l : lines) out += l;
+        return out;
+    }
+    if (section == lines.size()) {
+        std::string out = text;
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        return out + kDefaultSection + "\n" + entry + "\n";
     }
     // After the section's last entry, so blank lines before the next section stay where they were.
     if (insertAt > 0 && !lines[insertAt - 1].empty() && lines[insertAt - 1].back() != '\n') lines[insertAt - 1] += '\n';
