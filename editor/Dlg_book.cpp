@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "editor/Cmd_controls.h"
+#include "editor/Dlg_place.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -16,6 +17,7 @@ namespace editor {
 TfrmImportBook::TfrmImportBook(QWidget* owner) : QDialog(owner), source_(std::make_unique<core::TZorbelFile>()) {
     setObjectName(QStringLiteral("frmImportBook"));
     setWindowTitle(plat::ToQ(plat::J("ブックのインポート")));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     clstBookList = Named(new QListWidget(this), "clstBookList");
     auto* buttons = new QDialogButtonBox(this);
     btnOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "editor/Cmd_controls.h"
+#include "editor/Dlg_place.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -26,6 +27,7 @@ constexpr char kHelpPage[] = "help_config2.htm";
 TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(plat::QJ("環境設定"));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     PageControl = Named(new QTabWidget(this), "PageControl");
     // The first page holds nothing yet and is not shown.
     PageControl->addTab(new QWidget, QString());

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "editor/Cmd_controls.h"
+#include "editor/Dlg_place.h"
 #include "editor/Helpctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -96,6 +97,7 @@ QSize TLayerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 TfrmLayerSet::TfrmLayerSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLayerSet"));
     setWindowTitle(plat::QJ("レイヤーの設定"));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     for (int kind = 0; kind < 3; ++kind) ImageList[static_cast<size_t>(kind)] = DrawRowIcon(kind);
 
     lstLayerList = Named(new QListWidget(this), "lstLayerList");

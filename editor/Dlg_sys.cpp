@@ -17,6 +17,7 @@
 #include "editor/Cmd_controls.h"
 #include "editor/Cmd_dialog.h"
 #include "editor/Cmd_picture.h"
+#include "editor/Dlg_place.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -43,6 +44,7 @@ std::string Kept(const QString& shown, const std::string& read) {
 TfrmSystemSet::TfrmSystemSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmSystemSet"));
     setWindowTitle(plat::QJ("システム設定"));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     PageControl = Named(new QTabWidget(this), "PageControl");
 
     // ---- basic

@@ -9,6 +9,7 @@
 
 #include "core/var_ctrl.h"
 #include "editor/Cmd_controls.h"
+#include "editor/Dlg_place.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -63,6 +64,7 @@ bool CheckVariableName(const std::string& name) {
 TfrmVariableSet::TfrmVariableSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmVariableSet"));
     setWindowTitle(plat::QJ("変数の設定"));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     TabControl = Named(new QTabBar(this), "TabControl");
     TabControl->addTab(plat::QJ("数値変数の設定"));
     TabControl->addTab(plat::QJ("文字列変数の設定"));

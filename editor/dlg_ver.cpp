@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/Cmd_controls.h"
+#include "editor/Dlg_place.h"
 #include "editor/Oqy_ctrl.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
@@ -46,6 +47,7 @@ QPixmap DrawProgramIcon() {
 TfrmVersion::TfrmVersion(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmVersion"));
     setWindowTitle(plat::QJ("バージョン情報"));
+    CenterOnOwnerWhenShown(owner, *this);  // over the main window, as the command dialogs stand
     Panel = Named(new QFrame(this), "Panel");
     Panel->setFrameShape(QFrame::Panel);
     Panel->setFrameShadow(QFrame::Raised);

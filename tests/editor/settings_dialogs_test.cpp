@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -898,4 +899,49 @@ TEST(Version, ShowsTheProgramAndCommandVersions) {
     });
     w.form->actVersion->trigger();
     EXPECT_FALSE(w.form->Modified);
+}
+
+// ---------------------------------------------------------------- place
+
+// Every settings dialog opens from its action centred on the main window at the size its layout
+// gives it, frames counted as for the command dialogs.
+TEST(SettingsDialogs, EachOpensCentredOnTheMainWindowAtItsRealSize) {
+    Window w;
+    TfrmMain& form = *w.form;
+    form.setGeometry(50, 50, 1100, 800);
+    form.show();
+    const QPoint centre(50 + 550, 50 + 400);
+    const fs::path other = w.dir / "other.zf3";
+    edtest::WriteDocument(other, edtest::Document({"FileType=QY3"}));
+    struct Case {
+        const char* form;
+        QAction* action;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"frmSystemSet", form.actSystemSet, {}},
+        {"frmVariableSet", form.actVariableSet, {}},
+        {"frmLayerSet", form.actLayerSet, {}},
+        {"frmConfig", form.actHelpConfig, {}},
+        {"frmVersion", form.actVersion, {}},
+        {"frmImportBook", form.actImportBook, [&] { w.services.dialogs.Queue(plat::mrOk, other.native()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        if (c.before) c.before();
+        QRect seen;
+        std::string name;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen = dialog->frameGeometry();
+                name = dialog->objectName().toStdString();
+                dialog->reject();
+            }
+        });
+        c.action->trigger();
+        ASSERT_FALSE(seen.isNull());
+        EXPECT_EQ(name, c.form);
+        EXPECT_LE(std::abs(seen.center().x() - centre.x()), 1) << seen.x() << "," << seen.y() << " " << seen.width();
+        EXPECT_LE(std::abs(seen.center().y() - centre.y()), 1) << seen.x() << "," << seen.y() << " " << seen.height();
+    }
 }

@@ -3,9 +3,9 @@
 // once with the keyboard (Space, Enter and the arrow keys) and once with the mouse (hover and
 // clicks on choices and on the overlay items). At each stop the test looks at what window 0
 // shows where the message, the choices, the gauge and the items are, and at the variables and
-// the music; full screen is entered and left; a save made from the record menu at a message
-// wait comes back whole in a player built from nothing; and a copy with DebugMode 1 shows the
-// debug window beside the main window.
+// the music; full screen is entered and left; the record menu is offered at the pauses only, so
+// that no message loses its text, and a save made from it comes back whole in a player built
+// from nothing; and a copy with DebugMode 1 shows the debug window beside the main window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -414,62 +414,116 @@ TEST(SampleStory, PlayedWithTheKeyboardShowsEveryFeatureAtItsStop) {
     EXPECT_TRUE(Boxes(s.dialogs, "show").empty());
 }
 
-TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer) {
+TEST(SampleStory, PlayedWithTheMouseKeepsEveryMessageThroughTheRecordMenuAndItsSaveAndLoad) {
     Story s;
     s.mouse = true;
     s.dialogs.Queue(plat::mrOk, sj("タロウ"));
     TfrmMain& form = s.Start();
     const QPoint elsewhere(320, 300);
+    const QImage hill = Picture("bg_hill.png");
+    const QRect firstLine(kMessageArea.left(), kMessageArea.top(), kMessageArea.width(), 20);
 
     ASSERT_TRUE(s.ToStop());
     s.Click(elsewhere);
     s.Tick();
-    // Up to the greeting by name, clicking through the pauses and key waits.
+    // The morning's first pause offers ［記録する］: hovered, it takes the focus band and the
+    // hand cursor.
+    ASSERT_TRUE(s.ToStopOn("ひと息", pmCommandWait));
+    const QImage idle = s.Shown().copy(kRecordArea);
+    s.Hover(kRecordArea.center());
+    EXPECT_EQ(s.Items(kRecordId).at(0)->Property.Status, dsFocused);
+    EXPECT_FALSE(s.Shown().copy(kRecordArea) == idle);
+    EXPECT_TRUE(form.SelectCursorShown);
+
+    // The pointer stays on it while the pause runs out and 「おはよう！」 is revealed. The
+    // message does not offer the item: no band, and a click there is a click that goes on with
+    // the text, which keeps what it has shown.
+    for (int i = 0; i < 40 && s.PageName() == "ひと息"; ++i) s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    ASSERT_EQ(s.PageName(), "朝の丘");
+    ASSERT_EQ(s.Process().PlayerMode, pmMessageWait);
+    ASSERT_TRUE(s.HasWaitMark());
+    const QImage hello = s.Shown();
+    EXPECT_GT(Differing(hello, hill, firstLine), 40) << "おはよう！ is drawn";
+    const int markLeft = s.Items(kAttrWaitMark).at(0)->Property.Left;  // right of the text
+    const QRect helloText(kMessageArea.left(), kMessageArea.top(), markLeft - kMessageArea.left(), 20);
+    EXPECT_EQ(s.Items(kRecordId).at(0)->Property.Status, dsIdle);
+    EXPECT_TRUE(hello.copy(kRecordArea) == idle);
+    const std::vector<std::string> stackAtHello = form.AccessControl->Stack->Lines().Lines();
+    s.Click(kRecordArea.center());
+    s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    EXPECT_EQ(s.PageName(), "朝の丘") << "no record menu in the middle of a message";
+    EXPECT_EQ(form.AccessControl->Stack->Lines().Lines(), stackAtHello);
+    EXPECT_EQ(s.ChoiceCount(), 0u);
+    EXPECT_EQ(Differing(s.Shown(), hello, helloText), 0) << "おはよう！ stays";
+    EXPECT_GT(Differing(s.Shown(), hello, QRect(280, kMessageArea.top(), kMessageArea.right() - 280, 20)), 40)
+        << "the text went on";
+
+    // Up to the greeting by name and the pause after it, clicking beside the item.
     for (int guard = 0; guard < 30 && s.Text("名前") != "タロウ"; ++guard) {
         ASSERT_TRUE(s.ToStop());
         s.Click(elsewhere);
         s.Tick();
     }
-    ASSERT_TRUE(s.ToStopOn("朝の丘", pmMessageWait));
     ASSERT_EQ(s.Text("名前"), "タロウ");
-
-    // Hover over ［記録する］: it takes the focus band and the hand cursor.
-    const QImage idle = s.Shown().copy(kRecordArea);
+    ASSERT_TRUE(s.ToStopOn("ひと息", pmCommandWait));
+    EXPECT_GT(Differing(s.Shown(), hill, firstLine), 40) << "the greeting stays through the pause";
+    // Hovered and left again, the item takes and drops the band and the hand.
+    // (Clicks leave the pointer where the last hover put it, on the item: it moves away first.)
+    const QImage idleHere = s.Shown().copy(kRecordArea);
+    s.Hover(elsewhere);
     s.Hover(kRecordArea.center());
     TDynamicLayerList* record = s.Items(kRecordId).at(0);
     EXPECT_EQ(record->Property.Status, dsFocused);
-    EXPECT_FALSE(s.Shown().copy(kRecordArea) == idle);
+    EXPECT_FALSE(s.Shown().copy(kRecordArea) == idleHere);
     EXPECT_TRUE(form.SelectCursorShown);
     s.Hover(elsewhere);
     EXPECT_EQ(record->Property.Status, dsIdle);
-    EXPECT_TRUE(s.Shown().copy(kRecordArea) == idle);
+    EXPECT_TRUE(s.Shown().copy(kRecordArea) == idleHere);
     EXPECT_FALSE(form.SelectCursorShown);
+    const QImage atPause = s.Shown();
+    const std::vector<std::string> stackAtPause = form.AccessControl->Stack->Lines().Lines();
 
-    // A click calls the record menu and keeps the message's wait for the return.
-    const QImage atWait = s.Shown();
-    const std::vector<std::string> stackAtWait = form.AccessControl->Stack->Lines().Lines();
+    // The pause offers the record menu over the greeting, and "もどる" gives the pause back
+    // with the greeting as it was.
     s.Click(kRecordArea.center());
     s.Tick();
     ASSERT_TRUE(s.ToStop());
     EXPECT_EQ(s.PageName(), "記録メニュー");
     ASSERT_EQ(s.ChoiceCount(), 3u);
     EXPECT_EQ(plat::ToUtf8(s.Choice(0)->Property.Text.Text), "<clBlack>セーブする") << "in the colour of the hour";
-    // Save: the file is written, the chime sounds and the message's wait is back as it was.
+    EXPECT_EQ(Differing(s.Shown(), atPause, kMessageArea), 0) << "the menu leaves the greeting alone";
+    s.Click(Story::Centre(s.Choice(2)));
+    s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    EXPECT_EQ(s.PageName(), "ひと息");
+    EXPECT_EQ(s.Process().PlayerMode, pmCommandWait);
+    EXPECT_EQ(form.AccessControl->Stack->Lines().Lines(), stackAtPause);
+    EXPECT_EQ(s.ChoiceCount(), 0u);
+    // A compose draws from the layers alone: the greeting is in its layer, not only on the screen.
+    form.ScreenControl->Compose(0);
+    form.ScreenControl->Present(0);
+    EXPECT_TRUE(s.Shown() == atPause) << "the screen is as before the menu";
+
+    // Save: the file is written, the chime sounds and the pause is back with its greeting. (A
+    // pause ends by its time; the save loaded back below is made at the untimed wait that ends
+    // the day.)
+    s.Click(kRecordArea.center());
+    s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    ASSERT_EQ(s.ChoiceCount(), 3u);
     s.Click(Story::Centre(s.Choice(0)));
-    s.Tick(3);
+    s.Tick();
     ASSERT_TRUE(s.ToStop());
     EXPECT_TRUE(fs::is_regular_file(s.folder / "sample" / "save1.sav"));
     EXPECT_EQ(s.media.Latest(plat::MediaUse::Sound)->path.filename(), "chime.wav");
-    EXPECT_EQ(s.PageName(), "朝の丘");
-    EXPECT_EQ(s.Process().PlayerMode, pmMessageWait);
-    EXPECT_EQ(form.AccessControl->Stack->Lines().Lines(), stackAtWait);
+    EXPECT_EQ(s.PageName(), "ひと息");
+    EXPECT_EQ(s.Process().PlayerMode, pmCommandWait);
+    EXPECT_EQ(form.AccessControl->Stack->Lines().Lines(), stackAtPause);
     form.ScreenControl->Compose(0);
     form.ScreenControl->Present(0);
-    // The picture is as it was. (The characters revealed so far are not: the menu's compose
-    // wipes them, and only the wait mark is left of the message.)
-    EXPECT_EQ(Differing(s.Shown(), atWait, QRect(0, 40, 640, kMessageArea.top() - 40)), 0);
-    EXPECT_TRUE(s.HasWaitMark());
-    const State saved = State::Of(form);
+    EXPECT_TRUE(s.Shown() == atPause) << "the screen is as before the menu";
 
     // On with the mouse: the third answer, hovered first, is clicked.
     s.Click(elsewhere);
@@ -508,6 +562,28 @@ TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer)
     ASSERT_TRUE(s.ToStopOn("願い１", pmMessageWait));
     EXPECT_EQ(s.Text("願い"), "また遊べますように");
 
+    // The end of the first day waits for a click under 「一日が終わった。」 with no time: saved
+    // there, the wait and its message come back whole.
+    ASSERT_TRUE(s.ToStopOn("おしまい", pmCommandWait));
+    const QImage night = Picture("bg_night.png");
+    const QImage atEnd = s.Shown();
+    EXPECT_GT(Differing(atEnd, night, firstLine), 40) << "一日が終わった。 is drawn";
+    s.Click(kRecordArea.center());
+    s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    ASSERT_EQ(s.PageName(), "記録メニュー");
+    ASSERT_EQ(s.ChoiceCount(), 3u);
+    EXPECT_EQ(plat::ToUtf8(s.Choice(0)->Property.Text.Text), "<clWhite>セーブする") << "in the colour of the hour";
+    s.Click(Story::Centre(s.Choice(0)));
+    s.Tick();
+    ASSERT_TRUE(s.ToStop());
+    EXPECT_EQ(s.PageName(), "おしまい");
+    EXPECT_EQ(s.Process().PlayerMode, pmCommandWait);
+    form.ScreenControl->Compose(0);
+    form.ScreenControl->Present(0);
+    EXPECT_TRUE(s.Shown() == atEnd) << "the screen is as before the menu";
+    const State saved = State::Of(form);
+
     // A player built from nothing on the same copy loads the save from the menu.
     s.form.reset();
     plat::FakeMedia media;
@@ -525,12 +601,15 @@ TEST(SampleStory, PlayedWithTheMouseSavesAtAMessageWaitAndLoadsBackInANewPlayer)
     again.ScreenControl->Compose(0);
     again.ScreenControl->Present(0);
     ExpectSame(State::Of(again), saved);
+    EXPECT_EQ(s.PageName(), "おしまい");
+    EXPECT_GT(Differing(s.Shown(), night, firstLine), 40) << "一日が終わった。 comes back with its wait";
     ASSERT_NE(media.Latest(plat::MediaUse::Music), nullptr);
     EXPECT_TRUE(media.Latest(plat::MediaUse::Music)->running);
     EXPECT_EQ(media.Latest(plat::MediaUse::Music)->path.filename(), "theme.mid");
-    // The play goes on from the loaded wait.
+    // The play goes on from the loaded wait, into the second day.
     s.Click(elsewhere);
     ASSERT_TRUE(s.ToStopOn("何をする", pmCommandWait));
+    EXPECT_EQ(s.Value("周回"), 2);
     EXPECT_EQ(s.ChoiceCount(), 3u);
     EXPECT_TRUE(Boxes(s.dialogs, "message").empty()) << Boxes(s.dialogs, "message")[0];
 }

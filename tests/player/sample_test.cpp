@@ -287,6 +287,25 @@ TEST_F(SampleDocument, EveryPageAnItemCallsLeadsBackWithReturn) {
     EXPECT_GE(called, 2) << "the record item and the star";
 }
 
+// A click on an item redraws the screen, which wipes the characters a message has revealed so
+// far: no item the reader can click may answer while a message is being read. Only "Always"
+// items answer at a message's waits.
+TEST_F(SampleDocument, NoItemAnswersAClickWhileAMessageIsRead) {
+    int clickable = 0;
+    for (const PageCommand& c : Commands) {
+        const core::TZorbelCommand& cmd = c.command;
+        if (cmd.Type != core::ctDynamicLayer ||
+            cmd.ReadString(keys::DynamicLayer::ClickableMode, keys::DynamicLayer::ClickableModeDefault) ==
+                keys::DynamicLayer::ClickableModeNone)
+            continue;
+        ++clickable;
+        EXPECT_NE(cmd.ReadString(keys::DynamicLayer::ActiveMode, keys::DynamicLayer::ActiveModeDefault),
+                  keys::DynamicLayer::ActiveModeAlways)
+            << c.Where();
+    }
+    EXPECT_GE(clickable, 2) << "the record item and the star";
+}
+
 TEST_F(SampleDocument, ShowsCallsReturnsAndBranchesOnBothKindsOfVariable) {
     struct Case {
         const char* what;
@@ -367,10 +386,10 @@ TEST_F(SampleDocument, ShowsEveryFeatureOfThePlayer) {
                     c.command.ReadString(keys::DynamicLayer::ClickableMove, "") == keys::DynamicLayer::ClickableMoveCall &&
                     !c.command.ReadBool(keys::DynamicLayer::ClickableKeepExecuteMode, false);
          }},
-        {"a clickable item that keep-calls at any wait",
+        {"a clickable item that keep-calls at a wait",
          [](const PageCommand& c) {
              return c.command.Type == core::ctDynamicLayer &&
-                    c.command.ReadString(keys::DynamicLayer::ActiveMode, "") == keys::DynamicLayer::ActiveModeAlways &&
+                    c.command.ReadString(keys::DynamicLayer::ActiveMode, "") == keys::DynamicLayer::ActiveModeWaiting &&
                     c.command.ReadBool(keys::DynamicLayer::ClickableKeepExecuteMode, false);
          }},
         {"@DynamicLayerClear", is(core::ctDynamicLayerClear)},
