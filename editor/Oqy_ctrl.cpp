@@ -83,10 +83,12 @@ bool TZorbelCtrl::Load(const fs::path& path) {
         ErrorBox(plat::ShownPath(path) + plat::ToQ(plat::J("が見つかりません")));
         return false;
     }
+    // The box tells the user to stop, so Return stops: a stray key never loads a file that is
+    // no document, which a later save would then replace.
     if (!core::SFileEx_FileStartsWith(path, "///") &&
         plat::Dialogs().MessageDlg(plat::J("ファイルのヘッダIDが違います。\n\n読み込みを中止してください。\n"
                                            "無理に読み込むと異常動作することがあります。"),
-                                   plat::MsgKind::Error, plat::mbAbortIgnore) == plat::mrAbort)
+                                   plat::MsgKind::Error, plat::mbAbortIgnore, plat::mbAbort) == plat::mrAbort)
         return false;
     try {
         File->LoadFromFile(path);  // raises before the document's lines change
@@ -109,8 +111,10 @@ bool TZorbelCtrl::HeadReachable() {
 bool TZorbelCtrl::CheckFileVersion() {
     // A head block past a damaged line cannot be read: the damage box has said so already.
     if (!HeadReachable()) return true;
+    // These boxes only warn, and Abort ends the program: Return goes on.
     const auto ask = [](const char* utf8) {
-        if (plat::Dialogs().MessageDlg(plat::J(utf8), plat::MsgKind::Error, plat::mbAbortIgnore) != plat::mrAbort)
+        if (plat::Dialogs().MessageDlg(plat::J(utf8), plat::MsgKind::Error, plat::mbAbortIgnore, plat::mbIgnore) !=
+            plat::mrAbort)
             return true;
         plat::Terminate();
         return false;

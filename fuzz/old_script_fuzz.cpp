@@ -20,7 +20,7 @@ namespace {
 
 class NoBoxes : public plat::DialogService {
 public:
-    int MessageBox(const QString&, plat::MsgKind, unsigned) override { std::abort(); }
+    int MessageBox(const QString&, plat::MsgKind, unsigned, unsigned) override { std::abort(); }
     void ShowMessageBox(const QString&) override { std::abort(); }
     bool InputQuery(const std::string&, const std::string&, std::string&) override { std::abort(); }
     std::filesystem::path OpenFileName(const std::string&, const std::filesystem::path&, const std::string&) override {

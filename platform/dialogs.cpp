@@ -21,8 +21,8 @@ DialogService& Dialogs() {
     return installed ? *installed : qt;
 }
 
-int DialogService::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons) {
-    return MessageBox(ToQ(text), kind, buttons);
+int DialogService::MessageDlg(const std::string& text, MsgKind kind, unsigned buttons, unsigned defaultButton) {
+    return MessageBox(ToQ(text), kind, buttons, defaultButton);
 }
 
 void DialogService::ShowMessage(const std::string& text) { ShowMessageBox(ToQ(text)); }
@@ -31,7 +31,7 @@ void ShowError(const std::exception& e) {
     Dialogs().MessageBox(ShownError(e), MsgKind::Error, mbOK);
 }
 
-int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
+int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons, unsigned defaultButton) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     switch (kind) {
@@ -54,6 +54,10 @@ int QtDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
         if (buttons & m.bit) set |= m.button;
     if (!set) set = QMessageBox::Ok;
     box.setStandardButtons(set);
+    // Left to itself, Return presses the button the box picks by its role: Ignore of Abort and
+    // Ignore, whatever the text asks for.
+    for (const auto& m : map)
+        if (defaultButton == m.bit && (buttons & m.bit)) box.setDefaultButton(m.button);
     const int clicked = box.exec();
     for (const auto& m : map)
         if (clicked == m.button) return m.result;

@@ -33,12 +33,13 @@ enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetr
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Texts are code page 932.
-    int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons);
+    // Texts are code page 932. defaultButton is the one button (of buttons) that Return
+    // presses: the choice the box's text recommends. 0 leaves the box's usual choice.
+    int MessageDlg(const std::string& text, MsgKind kind, unsigned buttons, unsigned defaultButton = 0);
     // A plain message box with an OK button.
     void ShowMessage(const std::string& text);
     // The same boxes for texts that name host paths, which code page 932 may not hold.
-    virtual int MessageBox(const QString& text, MsgKind kind, unsigned buttons) = 0;
+    virtual int MessageBox(const QString& text, MsgKind kind, unsigned buttons, unsigned defaultButton = 0) = 0;
     virtual void ShowMessageBox(const QString& text) = 0;
     // Returns true on OK; value holds the edited text then.
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
@@ -69,7 +70,7 @@ void Guarded(Handler&& handler) {
 
 class QtDialogs : public DialogService {
 public:
-    int MessageBox(const QString& text, MsgKind kind, unsigned buttons) override;
+    int MessageBox(const QString& text, MsgKind kind, unsigned buttons, unsigned defaultButton = 0) override;
     void ShowMessageBox(const QString& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
     std::filesystem::path OpenFileName(const std::string& caption, const std::filesystem::path& folder,

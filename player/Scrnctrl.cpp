@@ -230,7 +230,7 @@ bool TScreenControl::LoadImageFile(core::TVekGraphic& picture, const std::string
     const int answer = plat::Dialogs().MessageDlg(
         plat::J("画像ファイル「") + fileName +
             plat::J("」の読み込みに失敗しました\nこのファイルが存在しないか、このファイルを読み込むためのSusieプラグインが必要です。"),
-        plat::MsgKind::Error, plat::mbAbortIgnore);
+        plat::MsgKind::Error, plat::mbAbortIgnore, plat::mbIgnore);  // a warning: Return plays on
     if (answer == plat::mrAbort) plat::Terminate();
     return false;
 }

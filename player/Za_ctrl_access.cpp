@@ -119,14 +119,14 @@ bool TZorbelAccessControl::LoadDocument(const std::filesystem::path& path) {
 bool TZorbelAccessControl::CheckFileVersion() {
     if (ZorbelFile->ReadString(head::kZorbel, head::kFileType, "") != head::kFileTypeValue &&
         plat::Dialogs().MessageDlg(plat::J("ファイルタイプが違います\nこのファイルは正常に読み込めないかもしれません"),
-                                   plat::MsgKind::Error, plat::mbAbortIgnore) == plat::mrAbort) {
+                                   plat::MsgKind::Error, plat::mbAbortIgnore, plat::mbIgnore) == plat::mrAbort) {
         plat::Terminate();
         return false;
     }
     if (ZorbelFile->ReadInteger(head::kZorbel, head::kCommandVersion, head::kCommandVersionDefault) > 19 &&
         plat::Dialogs().MessageDlg(plat::J("このファイルには現バージョンで対応していない\nコマンドが含まれている可能性があります\n"
                                            "最新版のQuilleryを入手することをおすすめします"),
-                                   plat::MsgKind::Error, plat::mbAbortIgnore) == plat::mrAbort) {
+                                   plat::MsgKind::Error, plat::mbAbortIgnore, plat::mbIgnore) == plat::mrAbort) {
         plat::Terminate();
         return false;
     }

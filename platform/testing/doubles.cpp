@@ -26,8 +26,8 @@ bool ScriptedDialogs::Next(Answer& answer) {
     return true;
 }
 
-int ScriptedDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons) {
-    boxes.push_back({"message", kind, FromQ(text), buttons, {}, text});
+int ScriptedDialogs::MessageBox(const QString& text, MsgKind kind, unsigned buttons, unsigned defaultButton) {
+    boxes.push_back({"message", kind, FromQ(text), buttons, defaultButton, {}, text});
     Answer answer;
     if (Next(answer)) return answer.result;
     const std::pair<unsigned, int> order[] = {{mbOK, mrOk},       {mbYes, mrYes}, {mbAbort, mrAbort},
@@ -38,13 +38,13 @@ int ScriptedDialogs::MessageBox(const QString& text, MsgKind kind, unsigned butt
 }
 
 void ScriptedDialogs::ShowMessageBox(const QString& text) {
-    boxes.push_back({"show", MsgKind::Plain, FromQ(text), mbOK, {}, text});
+    boxes.push_back({"show", MsgKind::Plain, FromQ(text), mbOK, 0, {}, text});
     Answer answer;
     Next(answer);
 }
 
 bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    boxes.push_back({"input", MsgKind::Plain, prompt, mbOKCancel, caption, ToQ(prompt)});
+    boxes.push_back({"input", MsgKind::Plain, prompt, mbOKCancel, 0, caption, ToQ(prompt)});
     Answer answer;
     if (!Next(answer) || answer.result != mrOk) return false;
     value = answer.text;
@@ -53,20 +53,20 @@ bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& 
 
 std::filesystem::path ScriptedDialogs::OpenFileName(const std::string& caption, const std::filesystem::path&,
                                                     const std::string&) {
-    boxes.push_back({"open", MsgKind::Plain, {}, 0, caption, {}});
+    boxes.push_back({"open", MsgKind::Plain, {}, 0, 0, caption, {}});
     Answer answer;
     return Next(answer) && answer.result == mrOk ? std::filesystem::path(answer.text) : std::filesystem::path();
 }
 
 std::filesystem::path ScriptedDialogs::SaveFileName(const std::string& caption, const std::filesystem::path&,
                                                     const std::string&) {
-    boxes.push_back({"save", MsgKind::Plain, {}, 0, caption, {}});
+    boxes.push_back({"save", MsgKind::Plain, {}, 0, 0, caption, {}});
     Answer answer;
     return Next(answer) && answer.result == mrOk ? std::filesystem::path(answer.text) : std::filesystem::path();
 }
 
 bool ScriptedDialogs::PickColor(unsigned& color) {
-    boxes.push_back({"color", MsgKind::Plain, {}, 0, {}, {}});
+    boxes.push_back({"color", MsgKind::Plain, {}, 0, 0, {}, {}});
     Answer answer;
     if (!Next(answer) || answer.result != mrOk) return false;
     color = static_cast<unsigned>(StrToIntDef(answer.text, static_cast<int32_t>(color)));

@@ -58,8 +58,9 @@ private:
 };
 
 // Every box is recorded; answers are taken in order from the queue. With the queue empty a box
-// answers with its first button in the order OK, Yes, Abort, Ignore, No, Cancel, an input query
-// with Cancel and a file dialog with an empty path.
+// answers with its first button in the order OK, Yes, Abort, Ignore, No, Cancel (the default
+// button a caller names is recorded, not pressed), an input query with Cancel and a file dialog
+// with an empty path.
 class ScriptedDialogs : public DialogService {
 public:
     struct Box {
@@ -67,6 +68,7 @@ public:
         MsgKind kind = MsgKind::Plain;
         std::string text;     // code page 932; for an input query the prompt
         unsigned buttons = 0;
+        unsigned defaultButton = 0;  // the button Return would press; 0: the box's usual one
         std::string caption;
         QString shown;        // the text as shown (it may hold characters code page 932 lacks)
     };
@@ -77,7 +79,7 @@ public:
 
     void Queue(int result, std::string text = {}) { answers.push_back({result, std::move(text)}); }
 
-    int MessageBox(const QString& text, MsgKind kind, unsigned buttons) override;
+    int MessageBox(const QString& text, MsgKind kind, unsigned buttons, unsigned defaultButton = 0) override;
     void ShowMessageBox(const QString& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
     std::filesystem::path OpenFileName(const std::string& caption, const std::filesystem::path& folder,

@@ -1,16 +1,23 @@
+// links: Qt6::Test
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QUrl>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "box_keys.h"
 #include "platform/testing/doubles.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/streams.h"
 #include "platform/session_bus.h"
 #include "platform/strings.h"
@@ -140,6 +147,36 @@ TEST(Dialogs, ScriptedAnswersInOrderAndRecords) {
     EXPECT_EQ(dialogs.boxes[0].text, sj("保存しますか？"));
     EXPECT_EQ(dialogs.boxes[0].buttons, mbYesNoCancel);
     EXPECT_EQ(dialogs.boxes[1].kind, MsgKind::Error);
+    // The button the caller made the default is kept for the test to read.
+    EXPECT_EQ(dialogs.boxes[0].defaultButton, 0u);
+    Dialogs().MessageDlg("x", MsgKind::Error, mbAbortIgnore, mbIgnore);
+    EXPECT_EQ(dialogs.boxes.back().defaultButton, unsigned(mbIgnore));
+}
+
+TEST(Dialogs, ReturnPressesTheButtonTheCallerMadeTheDefault) {
+    QtDialogs boxes;
+    const struct {
+        const char* what;
+        unsigned buttons;
+        unsigned defaultButton;
+        QMessageBox::StandardButton shownDefault;
+        int answer;
+    } cases[] = {
+        {"a box that asks to stop", mbAbortIgnore, mbAbort, QMessageBox::Abort, mrAbort},
+        {"a box that only warns", mbAbortIgnore, mbIgnore, QMessageBox::Ignore, mrIgnore},
+        {"a question whose safe answer is No", mbYesNoCancel, mbNo, QMessageBox::No, mrNo},
+        {"a default that is not among the buttons is left out", mbOKCancel, mbAbort, QMessageBox::NoButton, mrOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int answer = mrNone;
+        const auto seen = testutil::PressOnBoxes(
+            [&] { answer = boxes.MessageBox(QStringLiteral("x"), MsgKind::Error, c.buttons, c.defaultButton); });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].defaultButton, c.shownDefault);
+        EXPECT_TRUE(seen[0].closedByKey);
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 namespace {
@@ -205,4 +242,79 @@ TEST(SessionBus, ReachableByAnAddressOrTheRuntimeFoldersSocketOnly) {
         setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// This process looks for programs in one folder only, while the guard lives.
+class PathOnly {
+public:
+    explicit PathOnly(const std::string& folder) : saved_(qgetenv("PATH")) { qputenv("PATH", QByteArray(folder.c_str())); }
+    ~PathOnly() { qputenv("PATH", saved_); }
+    PathOnly(const PathOnly&) = delete;
+    PathOnly& operator=(const PathOnly&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+// A stand-in "xdg-open" in folder: a shell script that uses the shell's own commands only.
+void WriteOpener(const std::string& folder, const std::string& body) {
+    const std::string path = folder + "xdg-open";
+    testutil::WriteFileBytes(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+}  // namespace
+
+TEST(OpenUrl, TheOpenersExitStatusTellsWhetherThePageWasShown) {
+    // The opener keeps its arguments beside itself, so the test sees what reached it.
+    const std::string keep = "printf '%s\\n' \"$#\" \"$1\" > \"${0%/*}/arguments\"\n";
+    const struct {
+        const char* what;
+        const char* opener;  // the script's body; null: no opener at all
+        bool shown;
+    } cases[] = {
+        {"the opener hands the page on", "exit 0\n", true},
+        {"no method available", "exit 3\n", false},
+        {"the opener fails otherwise", "exit 1\n", false},
+        {"the opener is killed", "kill -KILL $$\n", false},
+        {"no opener installed", nullptr, false},
+    };
+    const QString url = QUrl::fromLocalFile(QStringLiteral("/srv/ヘルプ josé/a b.htm")).toString(QUrl::FullyEncoded);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir;
+        if (c.opener) WriteOpener(dir.path(), keep + c.opener);
+        const PathOnly path(dir.path());
+        QtProcessStarter starter;
+        EXPECT_EQ(starter.OpenUrl(url), c.shown);
+        if (c.opener) {
+            // One argument, never split or rewritten by a shell.
+            ASSERT_TRUE(fs::exists(dir / "arguments"));
+            EXPECT_EQ(testutil::ReadFileBytes(dir / "arguments"), "1\n" + url.toStdString() + "\n");
+        }
+    }
+}
+
+TEST(OpenUrl, AnOpenerStillBusyAfterThePatienceHasTheUrlAndIsLeftRunning) {
+    // The opener waits until the test lets it go, so it is busy whatever the machine's pace.
+    testutil::TempDir dir;
+    WriteOpener(dir.path(), "printf '%s' $$ > \"${0%/*}/pid\"\n"
+                            "while [ ! -e \"${0%/*}/go\" ]; do /bin/sleep 0.01; done\n"
+                            "printf '%s' \"$1\" > \"${0%/*}/done\"\n");
+    const PathOnly path(dir.path());
+    QtProcessStarter starter(50);
+    ASSERT_TRUE(starter.OpenUrl(QStringLiteral("https://help.example/a.htm")));
+    testutil::WriteFileBytes(dir / "go", "");
+    // Not killed: it finishes its work, and ends by itself.
+    const auto ended = [&] {
+        if (!fs::exists(dir / "done")) return false;
+        const pid_t pid = std::stoi(testutil::ReadFileBytes(dir / "pid"));
+        return kill(pid, 0) != 0 && errno == ESRCH;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, 60000));
+    EXPECT_EQ(testutil::ReadFileBytes(dir / "done"), "https://help.example/a.htm");
 }
