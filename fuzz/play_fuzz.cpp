@@ -388,15 +388,15 @@ void Run(const uint8_t* data, size_t size) {
 
 enum class Kind { Text, Int, Operand, Bool, Word, Picture, Sound, Book, Page, Layer, ValueVar, TextVar, SaveFile };
 
-struct KeySpec {
+struct KeyRule {
     std::string key;
     Kind kind;
     std::vector<std::string> words;
 };
 
-struct CommandSpec {
+struct CommandRule {
     int32_t type;
-    std::vector<KeySpec> keys;
+    std::vector<KeyRule> keys;
 };
 
 template <size_t N>
@@ -405,10 +405,10 @@ std::vector<std::string> Words(const std::array<const char*, N>& words) {
 }
 
 // Every command with the keys the player reads, from the command table of the core.
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = [] {
+const std::vector<CommandRule>& Commands() {
+    static const std::vector<CommandRule> commands = [] {
         namespace k = keys;
-        std::vector<CommandSpec> c;
+        std::vector<CommandRule> c;
         c.push_back({core::ctRem, {{k::Rem::Text, Kind::Text, {}}}});
         c.push_back({core::ctIf,
                      {{k::If::VariableType, Kind::Word, Words(k::If::VariableTypeWords)},
@@ -476,7 +476,7 @@ const std::vector<CommandSpec>& Commands() {
                       {k::Wait::Time, Kind::Int, {}},
                       {k::Wait::InputBreak, Kind::Bool, {}},
                       {k::Wait::Input, Kind::Word, Words(k::Wait::InputWords)}}});
-        CommandSpec select{core::ctSelect,
+        CommandRule select{core::ctSelect,
                            {{k::Select::AreaImport, Kind::Bool, {}},
                             {k::Select::AreaImportLayer, Kind::Layer, {}},
                             {k::Select::AreaLeft, Kind::Int, {}},
@@ -663,22 +663,22 @@ public:
     template <class T>
     const T& Any(const std::vector<T>& items) { return items[Below(items.size())]; }
 
-    std::string Value(const KeySpec& spec, const Document& doc) {
+    std::string Value(const KeyRule& rule, const Document& doc) {
         if (Chance(5)) return std::to_string(static_cast<int32_t>(rng_()));
-        if (!spec.words.empty() && Chance(80)) return Any(spec.words);
-        switch (spec.kind) {
+        if (!rule.words.empty() && Chance(80)) return Any(rule.words);
+        switch (rule.kind) {
             case Kind::Book: return doc.books.empty() || Chance(10) ? std::string("_system") : Any(doc.books);
             case Kind::Page:
                 return doc.pages.empty() || Chance(10) ? std::string(Chance(50) ? "_timer" : "nowhere") : Any(doc.pages);
             case Kind::Operand: return Chance(40) ? Any(Pick(Kind::ValueVar)) : Any(Pick(Kind::Int));
             case Kind::Word: return Chance(50) ? std::string() : std::string("bogus");
-            default: return Any(Pick(spec.kind));
+            default: return Any(Pick(rule.kind));
         }
     }
 
-    const CommandSpec* SpecOf(const std::string& keyword) {
-        for (const CommandSpec& spec : Commands())
-            if (core::TCommandCtrl::TypeToKeyword(spec.type) == keyword) return &spec;
+    const CommandRule* RuleOf(const std::string& keyword) {
+        for (const CommandRule& rule : Commands())
+            if (core::TCommandCtrl::TypeToKeyword(rule.type) == keyword) return &rule;
         return nullptr;
     }
 
@@ -690,11 +690,11 @@ public:
     }
 
     std::vector<std::string> NewCommand(const Document& doc) {
-        const CommandSpec& spec = Any(Commands());
+        const CommandRule& rule = Any(Commands());
         std::vector<std::string> lines;
-        for (const KeySpec& key : spec.keys)
+        for (const KeyRule& key : rule.keys)
             if (Chance(60)) lines.push_back(key.key + "=" + Value(key, doc));
-        lines.push_back(core::TCommandCtrl::TypeToKeyword(spec.type));
+        lines.push_back(core::TCommandCtrl::TypeToKeyword(rule.type));
         return lines;
     }
 
@@ -716,19 +716,19 @@ public:
             const size_t i = Any(doc.params);
             const size_t eq = lines[i].find('=');
             const std::string key = eq == std::string::npos ? lines[i] : lines[i].substr(0, eq);
-            const CommandSpec* spec = SpecOf(lines[KeywordAfter(doc, i)]);
-            KeySpec fallback{key, Kind::Text, {}};
-            const KeySpec* found = &fallback;
-            if (spec)
-                for (const KeySpec& k : spec->keys)
+            const CommandRule* rule = RuleOf(lines[KeywordAfter(doc, i)]);
+            KeyRule fallback{key, Kind::Text, {}};
+            const KeyRule* found = &fallback;
+            if (rule)
+                for (const KeyRule& k : rule->keys)
                     if (k.key == key) found = &k;
             lines[i] = key + "=" + Value(*found, doc);
         } else if (what < 45 && !doc.keywords.empty()) {  // a parameter line more
             const size_t k = Any(doc.keywords);
-            const CommandSpec* spec = SpecOf(lines[k]);
-            if (!spec || spec->keys.empty()) spec = &Any(Commands());
-            if (spec->keys.empty()) return;
-            const KeySpec& key = Any(spec->keys);
+            const CommandRule* rule = RuleOf(lines[k]);
+            if (!rule || rule->keys.empty()) rule = &Any(Commands());
+            if (rule->keys.empty()) return;
+            const KeyRule& key = Any(rule->keys);
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), key.key + "=" + Value(key, doc));
         } else if (what < 50 && !doc.params.empty()) {  // a parameter line less
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(Any(doc.params)));
