@@ -16,22 +16,15 @@
 
 #include "platform/files.h"
 #include "testutil.h"
+#include "xdotool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPatience = 60000;  // ms: a loaded machine may start a program slowly
-
-QString Xdotool() { return QStandardPaths::findExecutable(QStringLiteral("xdotool")); }
-
-QString RunXdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(Xdotool(), arguments);
-    if (!process.waitForFinished(kPatience)) process.kill();
-    process.waitForFinished(kPatience);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+constexpr int kPatience = testutil::kProgramPatience;
+using testutil::RunXdotool;
+using testutil::Xdotool;
 
 // The editor started with its own settings folder and the given search path for programs.
 class Editor {

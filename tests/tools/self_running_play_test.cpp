@@ -24,22 +24,16 @@
 #include "platform/qtext.h"
 #include "platform/testing/doubles.h"
 #include "testutil.h"
+#include "xdotool.h"
 #include "tools/bind/bind_main.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPatience = 60000;  // ms: a loaded machine may start a program slowly
-
-QString Xdotool() { return QStandardPaths::findExecutable(QStringLiteral("xdotool")); }
-
-QString RunXdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(Xdotool(), arguments);
-    if (!process.waitForFinished(kPatience)) process.kill();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+constexpr int kPatience = testutil::kProgramPatience;
+using testutil::RunXdotool;
+using testutil::Xdotool;
 
 // Pixels of area in which the window shows something else than the picture.
 int Differing(const QImage& shown, const QImage& picture, const QRect& area) {
