@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/archive/sfileex_stream.h"
+#include "fuzz/scratch.h"
 
 using namespace core;
 
@@ -15,8 +16,7 @@ namespace {
 
 const std::string& InputPath() {
     static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/archive_fuzz_" + std::to_string(getpid()) + ".zp3";
+        return fuzzing::ScratchPath("archive_fuzz").string() + ".zp3";
     }();
     return path;
 }

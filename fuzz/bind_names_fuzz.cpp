@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/testing/doubles.h"
 #include "tools/bind/package_maker.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +46,7 @@ struct Work {
     tools::pack::TPackageMaker maker{fs::path(), nullptr};
 
     Work() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("bind_names_fuzz_" + std::to_string(getpid()));
+        root = fuzzing::ScratchPath("bind_names_fuzz");
         folder = root / "work";
         document = folder / "doc.zf3";
         for (const char* name : kWorkFiles) Touch(folder / fs::path(name));

@@ -23,6 +23,7 @@
 #include "platform/testing/doubles.h"
 #include "player/Za_ctrl.h"
 #include "satchel_frame.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,7 @@ struct Harness {
     fs::path library;  // the library a package is played with
 
     Harness() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("package_fuzz_" + std::to_string(getpid()));
+        root = fuzzing::ScratchPath("package_fuzz");
         work = root / "work";
         fs::create_directories(root / "lib");
         library = root / "lib" / "zorbelplay.zml";

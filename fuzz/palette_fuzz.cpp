@@ -20,6 +20,7 @@
 #include "editor/Oqy_ctrl.h"
 #include "platform/errors.h"
 #include "platform/testing/doubles.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,7 @@ struct Editor {
     std::unique_ptr<editor::TZorbelCtrl> ctrl;
 
     Editor() {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = fs::path(tmp && *tmp ? tmp : "/tmp") / ("palette_fuzz_" + std::to_string(getpid()));
+        folder = fuzzing::ScratchPath("palette_fuzz");
         fs::create_directories(folder);
         ctrl = std::make_unique<editor::TZorbelCtrl>(folder);
         ctrl->New();

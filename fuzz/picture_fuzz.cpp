@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include "core/vek_grf.h"
+#include "fuzz/scratch.h"
 
 using namespace core;
 
@@ -22,8 +23,7 @@ namespace {
 
 const std::string& InputPath() {
     static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/picture_fuzz_" + std::to_string(getpid()) + ".png";
+        return fuzzing::ScratchPath("picture_fuzz").string() + ".png";
     }();
     return path;
 }

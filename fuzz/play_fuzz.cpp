@@ -47,6 +47,7 @@
 #include "platform/testing/doubles.h"
 #include "player/Dyna_lay.h"
 #include "player/Rtm_main.h"
+#include "fuzz/scratch.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -86,8 +87,7 @@ struct Folder {
     fs::path data;
 
     Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") / ("play_fuzz_" + std::to_string(getpid()));
+        root = fuzzing::ScratchPath("play_fuzz");
         std::error_code error;
         fs::remove_all(root, error);
         fs::create_directories(root, error);

@@ -28,6 +28,7 @@
 #include "player/vek_lay.h"
 #include "player/vek_scrn.h"
 #include "satchel_frame.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -50,8 +51,7 @@ struct Engine {
     player::TSaveSystem saves;
 
     Engine() {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = fs::path(tmp && *tmp ? tmp : "/tmp") / ("save_fuzz_" + std::to_string(getpid()));
+        folder = fuzzing::ScratchPath("save_fuzz");
         fs::create_directories(folder / "story");
         std::FILE* f = std::fopen((folder / "story.zf3").c_str(), "wb");
         std::fputs(kDocument, f);

@@ -18,6 +18,7 @@
 #include "player/Mus_ctrl.h"
 #include "player/Savesys.h"
 #include "player/Za_ctrl.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,7 @@ struct Engine {
     player::TMusicCtrl music;
 
     Engine() {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = fs::path(tmp && *tmp ? tmp : "/tmp") / ("settings_fuzz_" + std::to_string(getpid()));
+        folder = fuzzing::ScratchPath("settings_fuzz");
         fs::create_directories(folder / "story");
         std::FILE* f = std::fopen((folder / "story.zf3").c_str(), "wb");
         std::fputs(kDocument, f);
