@@ -20,7 +20,6 @@
 #include "editor/Cmd_stri.h"
 #include "editor/Cmd_valc.h"
 #include "editor/Cmd_wait.h"
-#include "editor/Dlg_place.h"
 #include "platform/cp932.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -184,12 +183,6 @@ bool TCommandPalette::EditRem(QWidget*, core::TZorbelCommand& command) {
         return false;
     command.WriteString(core::cmdkeys::Rem::Text, text);
     return true;
-}
-
-void TCommandPalette::CenterDialog(const QWidget* owner, QWidget& dialog) { CenterOnOwner(owner, dialog); }
-
-void TCommandPalette::CenterDialogWhenShown(const QWidget* owner, QWidget& dialog) {
-    CenterOnOwnerWhenShown(owner, dialog);
 }
 
 }  // namespace editor

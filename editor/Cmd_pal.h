@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/cmd_obj.h"
+#include "editor/Dlg_place.h"
 #include "platform/strings.h"
 
 namespace editor {
@@ -69,19 +70,13 @@ public:
     // Whether EditCommand can do anything for the type: false for the types nothing edits.
     static bool CanEdit(int32_t type);
     bool EditRem(QWidget* owner, core::TZorbelCommand& command);
-    // Places the dialog over the middle of the owner, never left of or above the screen's origin.
-    static void CenterDialog(const QWidget* owner, QWidget& dialog);
-    // CenterDialog at the dialog's first showing: only then has its layout given it its real
-    // size (most dialogs take the size their controls need, not one of their own).
-    static void CenterDialogWhenShown(const QWidget* owner, QWidget& dialog);
-
     // One dialog run: created with the owner, given the controller, centred, run and freed, also
     // when Execute raises.
     template <class TDialog>
     bool RunDialog(QWidget* owner, core::TZorbelCommand& command) {
         auto dialog = std::make_unique<TDialog>(owner);
         dialog->ZorbelCtrl = ZorbelCtrl;
-        CenterDialogWhenShown(owner, *dialog);
+        CenterOnOwnerWhenShown(owner, *dialog);
         return dialog->Execute(command);
     }
 

@@ -316,24 +316,12 @@ struct Play {
     }
 };
 
-// The screens of the work's windows in pixels, window 0 first, sized as the player sizes them.
-std::vector<int64_t> Screens(core::TZorbelFile& file) {
-    namespace h = core::headkeys;
-    struct Window {
-        const char* head;
-        int64_t width, height;
-    };
-    static constexpr Window kWindows[] = {{h::kZorbel, h::kImageWidthDefault, h::kImageHeightDefault},
-                                          {h::kMessageWindow, 520, 110}, {h::kSelectWindow, 400, 110},
-                                          {h::kUserWindow1, 100, 100},   {h::kUserWindow2, 100, 100},
-                                          {h::kUserWindow3, 100, 100}};
+// The screens of the work's windows in pixels, window 0 first, as the player will size them.
+std::vector<int64_t> Screens(const player::TScreenControl& screen) {
     std::vector<int64_t> screens;
-    for (const Window& window : kWindows) {
-        int64_t width = file.ReadInteger(window.head, h::kImageWidth, static_cast<int32_t>(window.width));
-        int64_t height = file.ReadInteger(window.head, h::kImageHeight, static_cast<int32_t>(window.height));
-        if (width <= 0 || width > plat::kMaxPictureSide) width = window.width;
-        if (height <= 0 || height > plat::kMaxPictureSide) height = window.height;
-        screens.push_back(width * height);
+    for (int32_t index = 0; index < player::kWindowCount; ++index) {
+        const auto [width, height] = screen.ImageSizeOf(index);
+        screens.push_back(int64_t{width} * height);
     }
     return screens;
 }
@@ -358,7 +346,7 @@ void Run(const uint8_t* data, size_t size) {
                                                        player::TProgramSelf{folder.root / "zorbelplay", {}});
     });
     if (play.Over()) return;
-    const std::vector<int64_t> screens = Screens(*play.form->AccessControl->ZorbelFile);
+    const std::vector<int64_t> screens = Screens(*play.form->ScreenControl);
     if (*std::max_element(screens.begin(), screens.end()) > kMaxScreenPixels) return;
     play.maxFrames =
         static_cast<int>(std::clamp<int64_t>(kMaxPixelsShown / std::max<int64_t>(screens[0], 1), kMinFrames, kMaxFrames));

@@ -134,6 +134,15 @@ void TScreenControl::InitWindow(TZorbelWindow& window, const std::string& head, 
     window.ShadowColor = ShadowColorFrom(keys.String(kFontTypeShadowColor, kDefaultShadowColor));
 }
 
+std::pair<int32_t, int32_t> TScreenControl::ImageSizeOf(int32_t index) const {
+    const WindowHead& w = kWindowHeads[static_cast<size_t>(std::clamp(index, 0, kWindowCount - 1))];
+    const HeadReader keys(AccessControl ? AccessControl->ZorbelFile.get() : nullptr, w.head);
+    int32_t width = keys.Integer(hk::kImageWidth, w.width);
+    int32_t height = keys.Integer(hk::kImageHeight, w.height);
+    BoundedWindowSize(width, height, w.width, w.height);
+    return {width, height};
+}
+
 void TScreenControl::CheckFontName(TZorbelWindow& window) const {
     if (!IsInstalledFont(window.FontName)) window.FontName = fallbackFont_;
 }

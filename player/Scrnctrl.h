@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     // default size. The font name is taken as it stands.
     void InitWindow(TZorbelWindow& window, const std::string& head, int32_t defaultX, int32_t defaultY,
                     int32_t defaultWidth, int32_t defaultHeight);
+    // The picture size window index (0 to 5) takes when it is built: its head block's, bounded
+    // as InitWindow bounds it. Nothing is built.
+    std::pair<int32_t, int32_t> ImageSizeOf(int32_t index) const;
     // Replaces the layers above each built window's base with the standard stack.
     void InitLayers();
     void SetCanvas(TScreenCanvas* canvas, int32_t index);

@@ -21,6 +21,7 @@
 #include "window_driver.h"
 
 namespace fs = std::filesystem;
+using editor::CenterOnOwner;
 using editor::TCommandPalette;
 using editor::TfrmMain;
 using testutil::sj;
@@ -213,7 +214,7 @@ TEST(Dispatcher, ADialogRunIsCentredOnTheOwnerAndAlwaysFreed) {
         placed.setGeometry(c.owner);
         QWidget dialog;
         dialog.resize(c.dialog);
-        TCommandPalette::CenterDialog(&placed, dialog);
+        CenterOnOwner(&placed, dialog);
         EXPECT_EQ(dialog.pos(), c.at);
     }
 }

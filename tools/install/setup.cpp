@@ -254,18 +254,14 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
     const auto content = [](const std::string& line) { return plat::TrimmedView(line); };
     // Desktops read groups of the same name as one group and take the last line that gives a
     // key, so every line that gives our type is set: none of them may keep the old program.
-    size_t section = lines.size();  // the first [Default Applications]
-    size_t insertAt = 0;            // after that group's last entry
+    size_t insertAt = 0;  // after the first [Default Applications] group's last entry; 0: no such group
     bool inGroup = false, inFirstGroup = false, replaced = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = content(lines[i]);
         if (!line.empty() && line.front() == '[') {
             inGroup = line == kDefaultSection;
-            inFirstGroup = inGroup && section == lines.size();
-            if (inFirstGroup) {
-                section = i;
-                insertAt = i + 1;
-            }
+            inFirstGroup = inGroup && insertAt == 0;
+            if (inFirstGroup) insertAt = i + 1;
             continue;
         }
         if (!inGroup) continue;
@@ -279,19 +275,16 @@ std::string WithDefaultApplication(const std::string& text, const std::string& m
             insertAt = i + 1;
         }
     }
-    if (replaced) {
-        std::string out;
-        for (const std::string& l : lines) out += l;
-        return out;
+    if (!replaced) {
+        if (insertAt == 0) {
+            std::string out = text;
+            if (!out.empty() && out.back() != '\n') out += '\n';
+            return out + kDefaultSection + "\n" + entry + "\n";
+        }
+        // After the group's last entry, so blank lines before the next group stay where they were.
+        if (!lines[insertAt - 1].empty() && lines[insertAt - 1].back() != '\n') lines[insertAt - 1] += '\n';
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry + "\n");
     }
-    if (section == lines.size()) {
-        std::string out = text;
-        if (!out.empty() && out.back() != '\n') out += '\n';
-        return out + kDefaultSection + "\n" + entry + "\n";
-    }
-    // After the section's last entry, so blank lines before the next section stay where they were.
-    if (insertAt > 0 && !lines[insertAt - 1].empty() && lines[insertAt - 1].back() != '\n') lines[insertAt - 1] += '\n';
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry + "\n");
     std::string out;
     for (const std::string& l : lines) out += l;
     return out;
